@@ -15,9 +15,12 @@ namespace platform {
 
 // ---- Single instance ------------------------------------------------------------
 // A named lock held for the life of the process. Windows: a named mutex. POSIX: a
-// per-user lock file held with flock(), released by the kernel if the process dies.
+// per-user lock file held with flock(), released by the kernel if the process dies; it
+// lies in $XDG_RUNTIME_DIR/varnox, or in UserConfigDir() when $VARNOX_CONFIG_DIR is set
+// or there is no runtime directory.
 struct InstanceLock;
-// Returns nullptr when another process already holds the lock of this name.
+// Returns nullptr when another process already holds the lock of this name. (POSIX: a
+// lock file that cannot be created at all does not stop the program.)
 InstanceLock* AcquireInstanceLock(const char* name);
 void ReleaseInstanceLock(InstanceLock* lock);
 // Finds the running instance's top-level window by its title and brings it to the
@@ -70,10 +73,12 @@ std::string NativeLibraryName(const char* fileName);
 //
 // Section names, each ended by a NUL and the list by another NUL, into buf of size
 // bytes. Returns the number of bytes written not counting the final NUL; when the list
-// does not fit it is cut as Windows cuts it and size - 2 is returned.
+// does not fit it is cut as Windows cuts it and size - 2 is returned, the buffer's last
+// byte still a NUL.
 uint32_t ReadProfileSectionNames(char* buf, uint32_t size, const char* path);
 // The key's value, or def when the section or key is missing, into out (size bytes,
-// always terminated when size > 0). Returns the number of bytes copied.
+// always terminated when size > 0). Returns the number of bytes copied. POSIX never
+// cuts a double-byte character in two.
 uint32_t ReadProfileString(const char* section, const char* key, const char* def,
                            char* out, uint32_t size, const char* path);
 // The key's value read as a decimal integer (leading digits; "0x" hex as Windows does),
@@ -84,7 +89,8 @@ uint32_t ReadProfileInt(const char* section, const char* key, int def, const cha
 // keyPath is relative to HKEY_CURRENT_USER, with backslashes ("Software\\Orvan\\X").
 // POSIX keeps the values in a file under the user's configuration directory
 // ($VARNOX_CONFIG_DIR, else $XDG_CONFIG_HOME/varnox, else ~/.config/varnox), replaced
-// atomically on every write so that values already stored survive a crash.
+// atomically on every write so that values already stored survive a crash, and written
+// under a lock so that writers in several processes keep each other's values.
 enum class RegResult { Ok, NoKey, NoValue, TooLong, Failed };
 // Opens the key with full access and reads the value into a 4-byte buffer. The stored
 // type is not compared; data of up to four bytes is taken (zero-extended).

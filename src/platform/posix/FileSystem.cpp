@@ -1,0 +1,91 @@
+// Files and directories.
+#include "platform/posix/FileSystem.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace posix {
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    for (std::size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
+        const std::string part = path.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (pos == std::string::npos) break;
+    }
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace posix
+
+bool AppendExclusive(const char* path, std::string_view first, std::string_view second) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // Another writer holding the file is treated like a file that cannot be opened.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    // Write errors lose the entry silently, as callers expect.
+    if (posix::WriteAll(fd, first)) posix::WriteAll(fd, second);
+    close(fd);
+    return true;
+}
+
+bool SetCurrentDir(const char* path) { return path && chdir(path) == 0; }
+
+std::string ExecutablePath() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string UserConfigDir() {
+    std::string dir = posix::EnvText("VARNOX_CONFIG_DIR");
+    if (!dir.empty()) return dir;
+    dir = posix::EnvText("XDG_CONFIG_HOME");
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (!dir.empty() && dir.front() == '/') return dir + "/varnox";
+    std::string home = posix::EnvText("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = getpwuid(getuid())) home = entry->pw_dir ? entry->pw_dir : "";
+    }
+    return home.empty() ? std::string() : home + "/.config/varnox";
+}
+
+}  // namespace platform

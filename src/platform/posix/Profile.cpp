@@ -1,0 +1,216 @@
+// Private-profile (INI) reading with the rules of the Windows profile functions, so that
+// a profile file behaves the same on both systems. The file is Shift-JIS: name
+// comparison folds ASCII letters only and never looks at the second byte of a
+// double-byte character, and a cut never splits one.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform {
+namespace {
+
+struct ProfileKey {
+    std::string name;
+    std::string value;
+    bool hasValue;  // a line without '=' names a key that has no value
+};
+
+struct ProfileSection {
+    std::string name;
+    std::vector<ProfileKey> keys;
+};
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// 0x1A is the old end-of-file mark, blank to the Windows reader as well.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view TrimLeft(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TrimRight(std::string_view text) {
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The longest head of text of at most max bytes that ends on a character boundary.
+std::size_t CharBoundaryCut(std::string_view text, std::size_t max) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t width = IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+        if (end + width > max) break;
+        end += width;
+    }
+    return end;
+}
+
+std::string ReadWholeFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The next line from pos. Lines end at '\n'; a file without any further '\n' is split
+// at '\r' instead, which is how old Macintosh-style files are read.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.find('\r', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end < text.size() ? end + 1 : end;
+    return line;
+}
+
+void AddKeyLine(ProfileSection& section, std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        section.keys.push_back({std::string(line), {}, false});
+        return;
+    }
+    section.keys.push_back({std::string(TrimRight(line.substr(0, equals))), std::string(TrimLeft(line.substr(equals + 1))), true});
+}
+
+// Sections in file order; the first, nameless one holds keys written before any header.
+std::vector<ProfileSection> LoadProfile(const char* path) {
+    const std::string text = path ? ReadWholeFile(path) : std::string();
+    std::vector<ProfileSection> sections(1);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::string_view line = Trim(NextLine(text, pos));
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close != std::string_view::npos) {
+                sections.push_back({std::string(Trim(line.substr(1, close - 1))), {}});
+                continue;
+            }
+        }
+        AddKeyLine(sections.back(), line);
+    }
+    return sections;
+}
+
+// Only the first section of a name is searched, as Windows does with duplicate sections.
+const ProfileKey* FindKey(const std::vector<ProfileSection>& sections, std::string_view section, std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    for (const ProfileSection& candidate : sections) {
+        if (!SameName(candidate.name, section)) continue;
+        for (const ProfileKey& entry : candidate.keys) {
+            if (SameName(entry.name, key)) return &entry;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string_view WithoutQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The integer reading of the Windows profile functions: leading blanks and control
+// characters, a sign, "0x", "0o" or "0b" for another base, then digits up to the first
+// other character; 32-bit wrap-around.
+uint32_t ParseProfileInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    bool minus = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+    uint32_t base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        const char marker = text[i + 1];
+        base = marker == 'x' ? 16 : marker == 'o' ? 8 : marker == 'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
+    uint32_t total = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        uint32_t digit = 99;
+        if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'z') digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z') digit = static_cast<uint32_t>(c - 'A' + 10);
+        if (digit >= base) break;
+        total = total * base + digit;
+    }
+    return minus ? 0u - total : total;
+}
+
+}  // namespace
+
+uint32_t ReadProfileSectionNames(char* buf, uint32_t size, const char* path) {
+    if (!buf || size == 0) return 0;
+    buf[0] = '\0';
+    if (size == 1) return 0;
+    uint32_t pos = 0;
+    uint32_t room = size - 1;  // one byte stays for the list's final NUL
+    for (const ProfileSection& section : LoadProfile(path)) {
+        if (section.name.empty()) continue;
+        const auto needed = static_cast<uint32_t>(section.name.size() + 1);
+        if (needed >= room) {
+            // Cut as Windows cuts: the head of this name that fits, then NULs to the end,
+            // so that the list stays terminated.
+            const std::size_t cut = CharBoundaryCut(section.name, room - 1);
+            std::memcpy(buf + pos, section.name.data(), cut);
+            std::memset(buf + pos + cut, 0, size - pos - cut);
+            return size - 2;
+        }
+        std::memcpy(buf + pos, section.name.c_str(), needed);
+        pos += needed;
+        room -= needed;
+    }
+    buf[pos] = '\0';
+    return pos;
+}
+
+uint32_t ReadProfileString(const char* section, const char* key, const char* def, char* out, uint32_t size,
+                           const char* path) {
+    if (!out || size == 0) return 0;
+    const auto sections = section && key ? LoadProfile(path) : std::vector<ProfileSection>();
+    const ProfileKey* found = section && key ? FindKey(sections, section, key) : nullptr;
+    // Windows takes the default without its trailing spaces, and unquotes it like a value.
+    const std::string_view text =
+        WithoutQuotes(found && found->hasValue ? std::string_view(found->value) : WithoutTrailingSpaces(def ? def : ""));
+    const std::size_t length = CharBoundaryCut(text, size - 1);
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+    return static_cast<uint32_t>(length);
+}
+
+uint32_t ReadProfileInt(const char* section, const char* key, int def, const char* path) {
+    // Windows reads the value into a 30-character buffer first; an empty value counts
+    // as missing.
+    char text[30];
+    if (ReadProfileString(section, key, "", text, sizeof text, path) == 0) return static_cast<uint32_t>(def);
+    return ParseProfileInteger(text);
+}
+
+}  // namespace platform

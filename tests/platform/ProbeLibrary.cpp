@@ -1,0 +1,2 @@
+// Exports for the dynamic library tests.
+extern "C" int ProbeAnswer() { return 42; }
