@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmark with its simulator and libraries, then runs it.
+# usage: bench/run.sh [BUILD_DIR] [link_bench options...]   (default build/linux)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/linux}
+shift || true
+if [ ! -f "$build/build.ninja" ]; then
+  cmake --preset linux -B "$build" >/dev/null
+fi
+cmake --build "$build" -j2 --target link_bench
+"$build/bin/link_bench" --expect-script bench/show-sys.exp "$@"

@@ -1,0 +1,169 @@
+#include "link/CommandChannel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/Binding.h"
+#include "link/TextRoutines.h"
+#include "platform/Platform.h"
+#include "state/ReportLog.h"
+
+namespace {
+
+constexpr int ShellLineSize = MaxShellCommandLength + 2;
+constexpr int AtLineSize = MaxAtCommandLength + 4;
+
+enum class Retry { FirstChar, None };
+
+struct Reply {
+    char* text;
+    int size;
+    int stored = 0;
+
+    bool Full() const { return stored >= size - 1; }
+    void Append(char c) {
+        text[stored++] = c;
+        text[stored] = '\0';
+    }
+};
+
+void ResetMatchPositions(ReplyPattern* patterns) {
+    for (ReplyPattern* p = patterns; p->Text[0] != '\0'; ++p) p->MatchPos = 0;
+}
+
+// One byte from the library; false when nothing came. A zero byte counts as nothing.
+bool ReceiveByte(char& c) {
+    c = '\0';
+    return Qln.QlnTelnet_RecvBuffer(&c, 1) > 0 && c != '\0';
+}
+
+bool IdleLongerThan(uint32_t since, int limitMs) {
+    // Unsigned difference: correct across the 49.7-day wrap of the tick counter.
+    return platform::TickCount() - since > static_cast<uint32_t>(limitMs < 0 ? 0 : limitMs);
+}
+
+// Reads until an ending matches, the line has been idle for more than timeoutMs, or the
+// reply is full. The idle time restarts with every byte received.
+int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retry) {
+    uint32_t lastByte = platform::TickCount();
+    int matched = NoMatch;
+    while (matched == NoMatch) {
+        char c;
+        if (!ReceiveByte(c)) {
+            if (IdleLongerThan(lastByte, timeoutMs)) break;
+            continue;  // the library itself waits briefly when nothing is there
+        }
+        reply.Append(c);
+        matched = MatchReplyByte(patterns, c, retry == Retry::FirstChar);
+        lastByte = platform::TickCount();
+        if (reply.Full()) break;
+    }
+    return matched;
+}
+
+// The reason follows "ERROR" without a known ending: take what keeps coming until the
+// line has been silent for a while.
+void DrainErrorText(Reply& reply) {
+    uint32_t lastByte = platform::TickCount();
+    while (!reply.Full()) {
+        char c;
+        if (ReceiveByte(c)) {
+            reply.Append(c);
+            lastByte = platform::TickCount();
+        } else if (IdleLongerThan(lastByte, ErrorDrainSilenceMs)) {
+            break;
+        }
+    }
+}
+
+bool IsSingleLine(const char* command) {
+    return std::strpbrk(command, "\r\n") == nullptr;
+}
+
+bool SendLine(const char* line) {
+    return Qln.QlnTelnet_SendBuffer(line, static_cast<int>(std::strlen(line))) > 0;
+}
+
+void LogReply(const char* reply) {
+    if (WizardState.DebugMode) AppendReport(ReportHeadingReceived, reply);
+}
+
+// What both forms share before anything is sent. False: do not send.
+bool PrepareCommand(const char* command, int maxLength, char* reply, int replySize,
+                    ReplyPattern* patterns) {
+    if (WizardState.NoDeviceMode) return false;
+    if (reply == nullptr || replySize < 2 || command == nullptr) return false;
+    reply[0] = '\0';
+    ResetMatchPositions(patterns);
+    return std::strlen(command) <= static_cast<size_t>(maxLength) && IsSingleLine(command);
+}
+
+void SetPattern(ReplyPattern& entry, const char* text) {
+    std::snprintf(entry.Text, sizeof entry.Text, "%s", text);
+    entry.MatchPos = 0;
+}
+
+}  // namespace
+
+int MatchReplyByte(ReplyPattern* patterns, char c, bool retryFirst) {
+    int candidate = NoMatch;
+    int candidateLength = 0;
+    for (int i = 0; patterns[i].Text[0] != '\0'; ++i) {
+        ReplyPattern& p = patterns[i];
+        if (p.Text[p.MatchPos] == c) {
+            ++p.MatchPos;
+        } else {
+            p.MatchPos = (retryFirst && p.Text[0] == c) ? 1 : 0;
+        }
+        if (p.Text[p.MatchPos] != '\0') continue;
+        if (candidate == NoMatch || p.MatchPos > candidateLength) {
+            candidate = i;
+            candidateLength = p.MatchPos;
+        }
+        p.MatchPos = 0;
+    }
+    return candidate;
+}
+
+int SendShellCommand(const char* command, char* reply, int replySize, int timeoutMs,
+                     ReplyPattern* patterns) {
+    if (!PrepareCommand(command, MaxShellCommandLength, reply, replySize, patterns))
+        return NoMatch;
+    platform::SleepMs(CommandPauseMs);
+    char line[ShellLineSize];
+    std::snprintf(line, sizeof line, "%s\r", command);
+    if (!SendLine(line)) return NoMatch;
+
+    Reply collected{reply, replySize};
+    int matched = CollectReply(collected, timeoutMs, patterns, Retry::FirstChar);
+    if (matched != NoMatch && std::strcmp(patterns[matched].Text, "ERROR") == 0)
+        DrainErrorText(collected);
+    LogReply(reply);
+    return matched;
+}
+
+int SendAtCommand(const char* command, char* reply, int replySize, int timeoutMs) {
+    ReplyPattern* patterns = WizardState.AtPatterns;
+    if (!PrepareCommand(command, MaxAtCommandLength, reply, replySize, patterns))
+        return NoMatch;
+    platform::SleepMs(CommandPauseMs);
+    char line[AtLineSize];
+    std::snprintf(line, sizeof line, "AT%s\r", command);
+    if (!SendLine(line)) return NoMatch;
+
+    Reply collected{reply, replySize};
+    int matched = CollectReply(collected, timeoutMs, patterns, Retry::None);
+    // The clean form is never longer than the reply, so it fits where the reply was.
+    std::snprintf(reply, static_cast<size_t>(replySize), "%s", CleanAtReply(reply));
+    LogReply(reply);
+    return matched;
+}
+
+void LoadReplyPatterns() {
+    SetPattern(WizardState.PromptPatterns[0], "\r\n>");
+    SetPattern(WizardState.PromptPatterns[1], "ERROR");
+    SetPattern(WizardState.PromptPatterns[2], "");
+    SetPattern(WizardState.AtPatterns[0], "\nOK\r");
+    SetPattern(WizardState.AtPatterns[1], "\nERROR\r");
+    SetPattern(WizardState.AtPatterns[2], "");
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "FakeBase.h"
+#include "link/CommandChannel.h"
+#include "state/ReportLog.h"
+#include "state/WizardState.h"
+
+using fake::Chunk;
+using fake::Script;
+
+namespace {
+
+class CommandChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake::Install(); }
+    void TearDown() override { fake::Uninstall(); }
+
+    int Shell(const char* command, int timeoutMs = 3000) {
+        return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
+                                timeoutMs, WizardState.PromptPatterns);
+    }
+    int At(const char* command, int timeoutMs = 3000) {
+        return SendAtCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
+                             timeoutMs);
+    }
+    std::string Reply() const { return WizardState.ReplyBuffer; }
+};
+
+struct ShellCase {
+    const char* name;
+    Script script;
+    int result;
+    const char* reply;
+};
+
+// Timeout 3000 ms throughout.
+const ShellCase ShellCases[] = {
+    {"prompt ends the command", {{10, "show sys\r\nNAME ... base\r\n>"}}, 0,
+     "show sys\r\nNAME ... base\r\n>"},
+    {"second CR restarts the prompt match", {{0, "x\r\r\n>"}}, 0, "x\r\r\n>"},
+    {"idle time restarts with every byte",
+     {{2500, "a"}, {2500, "b"}, {2500, "c"}, {2500, "\r\n>"}}, 0, "abc\r\n>"},
+    {"silence beyond the time-out keeps what arrived", {{100, "part"}, {3100, "\r\n>"}},
+     NoMatch, "part"},
+    {"zero byte is no byte and keeps the idle time running",
+     {{0, "a"}, {2000, std::string(1, '\0')}, {1500, "\r\n>"}}, NoMatch, "a"},
+    {"a real byte at the same moment does restart it",
+     {{0, "a"}, {2000, "z"}, {1500, "\r\n>"}}, 0, "az\r\n>"},
+    {"ERROR text drained while bytes keep coming",
+     {{0, "ERROR"}, {400, ": bad"}, {450, " value\r\n>"}, {499, "!"}, {501, "late"}}, 1,
+     "ERROR: bad value\r\n>!"},
+    {"nothing at all", {}, NoMatch, ""},
+};
+
+TEST_F(CommandChannelTest, ShellRepliesEndAsExpected) {
+    for (const ShellCase& c : ShellCases) {
+        SCOPED_TRACE(c.name);
+        fake::Install();
+        fake::QueueReply(c.script);
+        EXPECT_EQ(Shell("show sys"), c.result);
+        EXPECT_EQ(Reply(), c.reply);
+    }
+}
+
+struct MatchCase {
+    const char* name;
+    const char* patterns[3];
+    const char* input;
+    int result;
+};
+
+const MatchCase MatchCases[] = {
+    {"longer pattern completing on the same byte wins", {"b>", "ab>", ""}, "ab>", 1},
+    {"longer one wins also when listed first", {"ab>", "b>", ""}, "ab>", 0},
+    {"equal length: the earlier entry", {"k>", "k>", ""}, "k>", 0},
+};
+
+TEST_F(CommandChannelTest, PatternsCompletingOnTheSameByte) {
+    for (const MatchCase& c : MatchCases) {
+        SCOPED_TRACE(c.name);
+        ReplyPattern table[3] = {};
+        for (int i = 0; i < 3; ++i) std::strcpy(table[i].Text, c.patterns[i]);
+        fake::Install();
+        fake::QueueReply({{0, c.input}});
+        EXPECT_EQ(SendShellCommand("cmd", WizardState.ReplyBuffer, 4096, 100, table), c.result);
+    }
+}
+
+TEST_F(CommandChannelTest, SendsOneLineAfterThePause) {
+    fake::QueueReply({{0, "\r\n>"}});
+    EXPECT_EQ(Shell("show pppoe hub"), 0);
+    fake::QueueReply({{0, "\r\n>"}});
+    EXPECT_EQ(Shell(""), 0);
+    fake::QueueReply({{0, "\nOK\r"}});
+    EXPECT_EQ(At("~I98"), 0);
+    EXPECT_EQ(fake::SentLines(), (std::vector<std::string>{"show pppoe hub\r", "\r", "AT~I98\r"}));
+}
+
+TEST_F(CommandChannelTest, PausesBeforeSending) {
+    uint32_t start = fake::Now();
+    fake::QueueReply({{0, "\r\n>"}});
+    Shell("show sys");
+    EXPECT_GE(fake::LastSendTime() - start, 50u);
+}
+
+TEST_F(CommandChannelTest, BytesAfterTheEndingWaitForTheNextCommand) {
+    fake::QueueReply({{0, "one\r\n>two\r\n>"}});
+    EXPECT_EQ(Shell("a"), 0);
+    EXPECT_EQ(Reply(), "one\r\n>");
+    EXPECT_EQ(Shell("b"), 0);
+    EXPECT_EQ(Reply(), "two\r\n>");
+}
+
+TEST_F(CommandChannelTest, FullBufferWithoutPatternIsNoMatch) {
+    fake::QueueReply({{0, std::string(5000, 'x')}});
+    EXPECT_EQ(Shell("show sys"), NoMatch);
+    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+    EXPECT_EQ(fake::PendingBytes(), 5000u - 4095u);
+}
+
+TEST_F(CommandChannelTest, ErrorDrainStopsWhenTheBufferIsFull) {
+    fake::QueueReply({{0, "ERROR"}, {10, std::string(5000, 'e')}});
+    EXPECT_EQ(Shell("x"), 1);
+    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+}
+
+TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {
+    fake::SetNow(0xFFFFFFFFu - 500);
+    fake::QueueReply({{1000, "late\r\n>"}});
+    EXPECT_EQ(Shell("show sys"), 0);
+    EXPECT_EQ(Reply(), "late\r\n>");
+}
+
+TEST_F(CommandChannelTest, RefusedSendReturnsAtOnceWithEmptyReply) {
+    for (int result : {0, -1}) {
+        fake::Install();
+        std::strcpy(WizardState.ReplyBuffer, "old");
+        fake::SetSendResult(result);
+        fake::QueueReply({{0, "\r\n>"}});
+        EXPECT_EQ(Shell("show sys"), NoMatch);
+        EXPECT_EQ(Reply(), "");
+        EXPECT_EQ(fake::PendingBytes(), 3u);
+    }
+}
+
+TEST_F(CommandChannelTest, CommandsThatAreNotOneLineAreNotSent) {
+    std::string longest(MaxShellCommandLength, 'a');
+    std::string tooLong(MaxShellCommandLength + 1, 'a');
+    fake::QueueReply({{0, "\r\n>"}});
+    EXPECT_EQ(Shell(longest.c_str()), 0);
+    EXPECT_EQ(Shell(tooLong.c_str()), NoMatch);
+    EXPECT_EQ(Shell("sys name x\rsave sys"), NoMatch);
+    EXPECT_EQ(Shell("sys name x\nsave sys"), NoMatch);
+    EXPECT_EQ(At(std::string(MaxAtCommandLength + 1, 'I').c_str()), NoMatch);
+    EXPECT_EQ(fake::SentLines().size(), 1u);
+}
+
+TEST_F(CommandChannelTest, NoDeviceModeSendsNothingAndKeepsTheReply) {
+    WizardState.NoDeviceMode = 1;
+    std::strcpy(WizardState.ReplyBuffer, "kept");
+    EXPECT_EQ(Shell("show sys"), NoMatch);
+    EXPECT_EQ(At("~I98"), NoMatch);
+    EXPECT_TRUE(fake::SentLines().empty());
+    EXPECT_EQ(Reply(), "kept");
+}
+
+struct AtCase {
+    const char* name;
+    Script script;
+    int result;
+    const char* reply;
+    size_t leftUnread;
+};
+
+const AtCase AtCases[] = {
+    {"identification answer",
+     {{5, "AT~I98\r\n\r\nVXR27PL 1.2\r\n\r\nOK\r\n\r\n>"}}, 0,
+     "AT~I98\r\n\r\nVXR27PL 1.2\r\n\r\nOK\r", 4},
+    {"OK after two line feeds is not recognised there", {{0, "\n\nOK\r"}}, NoMatch, "\n\nOK\r",
+     0},
+    {"a later proper ending still counts", {{0, "\n\nOK\r"}, {10, "x\nOK\r"}}, 0,
+     "\n\nOK\rx\nOK\r", 0},
+    {"modem refusal, nothing drained", {{0, "AT~I98\r\nERROR\r\n\r\n>"}}, 1,
+     "AT~I98\r\nERROR\r", 4},
+    {"prompt echoes removed and CR pairs folded",
+     {{0, "\n\r\n>AT~I99\r\r\nNo DSL\r\r\n\r\r\nOK\r"}}, 0, "\nAT~I99\r\r\nNo DSL\r\n\r\nOK\r",
+     0},
+};
+
+TEST_F(CommandChannelTest, AtRepliesEndAndAreCleaned) {
+    for (const AtCase& c : AtCases) {
+        SCOPED_TRACE(c.name);
+        fake::Install();
+        fake::QueueReply(c.script);
+        EXPECT_EQ(At("~I98"), c.result);
+        EXPECT_EQ(Reply(), c.reply);
+        EXPECT_EQ(fake::PendingBytes(), c.leftUnread);
+    }
+}
+
+TEST_F(CommandChannelTest, DebugModeLogsTheReplyEvenWithoutAnEnding) {
+    namespace fs = std::filesystem;
+    fs::path dir = fake::MakeTempDir("log");
+    fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    WizardState.DebugMode = 1;
+    fake::QueueReply({{0, "partial"}});
+    Shell("show sys", 100);
+    fake::QueueReply({{0, "\n\r\n>x\nOK\r"}});
+    At("~I98");
+    fs::current_path(previous);
+
+    std::stringstream content;
+    {
+        std::ifstream log(dir / "VxSysWiz.log", std::ios::binary);
+        content << log.rdbuf();
+    }  // closed before the directory goes: Windows keeps open files
+    EXPECT_EQ(content.str(), std::string(ReportHeadingReceived) + "partial" +
+                                 ReportHeadingReceived + "\nx\nOK\r");
+    fs::remove_all(dir);
+}
+
+}  // namespace

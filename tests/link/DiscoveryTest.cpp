@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FakeShell.h"
+#include "link/Binding.h"
+#include "link/Discovery.h"
+#include "link/LinkHost.h"
+#include "state/WizardState.h"
+
+namespace {
+
+// What the fake libraries and the host saw, in order.
+std::vector<std::string> events;
+const char* heldAddress = nullptr;  // nullptr: the library knows no address
+int setAddressResult = 1;
+int setAccountResult = 1;
+std::vector<int> openResults;  // one per VxtTelnet_Open, in order
+std::string accountId, accountPassword;
+
+int DEVLIB_CALL GetAddress(char* buf, int size) {
+    events.push_back("get-address");
+    if (heldAddress == nullptr) return 0;
+    std::snprintf(buf, static_cast<size_t>(size), "%s", heldAddress);
+    return 1;
+}
+int DEVLIB_CALL SetAddress(const char* address) {
+    events.push_back(std::string("set-address ") + address);
+    return setAddressResult;
+}
+int DEVLIB_CALL SetAccount(const char* id, const char* password) {
+    events.push_back(std::string("account ") + id);
+    accountId = id;
+    accountPassword = password;
+    return setAccountResult;
+}
+int DEVLIB_CALL Open() {
+    events.push_back("open");
+    if (openResults.empty()) return 1;
+    int result = openResults.front();
+    openResults.erase(openResults.begin());
+    return result;
+}
+// Accepts every account but the factory one.
+int DEVLIB_CALL RefuseDefaultAccount(const char* id, const char* password) {
+    SetAccount(id, password);
+    return std::strcmp(id, "Admin") == 0 ? 0 : 1;
+}
+// Accepts the factory address once (service pass), refuses it after (default pass).
+int DEVLIB_CALL AcceptAddressOnce(const char* address) {
+    SetAddress(address);
+    return std::count(events.begin(), events.end(), "set-address 192.168.0.1") == 1 ? 1 : 0;
+}
+int DEVLIB_CALL Close() {
+    events.push_back("close");
+    return 1;
+}
+
+struct RecordingHost : LinkHost {
+    void ShowBusy(const char* notice) override { events.push_back(std::string("busy ") + notice); }
+    void SetBusyStatus(const char* s) override { events.push_back(std::string("status ") + s); }
+    void HideBusy() override { events.push_back("hide-busy"); }
+    void SetWaitCursor(bool wait) override { events.push_back(wait ? "hourglass" : "arrow"); }
+    void ShowFailure(const char* text) override { events.push_back(std::string("message ") + text); }
+};
+
+class DiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::Install();
+        fake::StandardShell().Install();
+        events.clear();
+        heldAddress = "127.0.0.1";
+        setAddressResult = 1;
+        setAccountResult = 1;
+        openResults.clear();
+        Qln.QlnTelnet_GetIPAddress = GetAddress;
+        Qln.QlnTelnet_SetIPAddress = SetAddress;
+        Qln.QlnTelnet_SetAccount = SetAccount;
+        Vxt.VxtTelnet_Open = Open;
+        Vxt.VxtTelnet_Close = Close;
+        SetLinkHost(&host);
+        std::memcpy(WizardState.ServiceAccount.Id, "~svc-id", 8);
+        std::memcpy(WizardState.ServiceAccount.Password, "~svc-pw", 8);
+    }
+    void TearDown() override {
+        SetLinkHost(nullptr);
+        fake::Uninstall();
+    }
+    static bool Saw(const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    static size_t Count(const std::string& event) {
+        return static_cast<size_t>(std::count(events.begin(), events.end(), event));
+    }
+
+    RecordingHost host;
+};
+
+TEST_F(DiscoveryTest, AddressHeldByTheLibraryIsUsedAsIs) {
+    EXPECT_EQ(ConnectBase(0), ConnectOk);
+    EXPECT_STREQ(WizardState.BaseAddress, "127.0.0.1");
+    EXPECT_EQ(events, (std::vector<std::string>{"get-address", "account ", "open"}));
+}
+
+TEST_F(DiscoveryTest, FactoryAddressOnlyWhenTheLibraryHasNone) {
+    heldAddress = nullptr;
+    EXPECT_EQ(ConnectBase(0), ConnectOk);
+    EXPECT_STREQ(WizardState.BaseAddress, "192.168.0.1");
+    EXPECT_TRUE(Saw("set-address 192.168.0.1"));
+
+    events.clear();
+    setAddressResult = 0;
+    EXPECT_EQ(ConnectBase(1), ConnectAddressFailed);
+    EXPECT_EQ(events, (std::vector<std::string>{"get-address", "set-address 192.168.0.1"}));
+}
+
+TEST_F(DiscoveryTest, ResultCodes) {
+    struct Case {
+        int accountResult, openResult, expected;
+    };
+    const Case cases[] = {{0, 1, ConnectAccountFailed}, {1, 1, ConnectOk}, {1, 2, ConnectOk},
+                          {1, -4, ConnectRefused},      {1, 0, ConnectFailed},
+                          {1, -2, ConnectFailed},       {1, 3, ConnectFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "account " << c.accountResult << " open " << c.openResult);
+        events.clear();
+        setAccountResult = c.accountResult;
+        openResults = {c.openResult};
+        EXPECT_EQ(ConnectBase(0), c.expected);
+        EXPECT_EQ(Saw("open"), c.accountResult == 1);
+    }
+}
+
+TEST_F(DiscoveryTest, SearchNoticeOnlyWhenAskedFor) {
+    ConnectBase(0);
+    EXPECT_FALSE(Saw("status VARNOXの検索"));
+    ConnectBase(1);
+    EXPECT_TRUE(Saw("status VARNOXの検索"));
+}
+
+TEST_F(DiscoveryTest, NoDeviceModeTouchesNothing) {
+    WizardState.NoDeviceMode = 1;
+    WizardState.BaseTypeOverride = 0;
+    WizardState.ModemTypeOverride = 1;
+    WizardState.BaseType = 2;
+    EXPECT_EQ(ConnectBase(1), ConnectOk);
+    EXPECT_EQ(ProbeSecurity(), 0);
+    EXPECT_EQ(WizardState.BaseType, 0);
+    EXPECT_EQ(WizardState.ModemType, 1);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(DiscoveryTest, CloseWaitsBeforeTheNextOpen) {
+    uint32_t start = fake::Now();
+    CloseBase();
+    EXPECT_GE(fake::Now() - start, 500u);
+    EXPECT_EQ(events, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(DiscoveryTest, ProbeWithoutPasswordSet) {
+    EXPECT_EQ(ProbeSecurity(), 0);
+    const std::vector<std::string> expected = {
+        "hourglass", "busy VARNOXにアクセスしています。", "get-address",
+        "status VARNOXの検索", "account ~svc-id", "open", "status 設定値の取得", "close",
+        "get-address", "account Admin", "open", "close", "hide-busy", "arrow"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(WizardState.ModemType, 2);  // the state query ran
+    EXPECT_EQ(accountPassword, "");
+}
+
+TEST_F(DiscoveryTest, ProbeWithPasswordSet) {
+    openResults = {1, -4};
+    EXPECT_EQ(ProbeSecurity(), 1);
+    EXPECT_EQ(Count("close"), 2u);
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [](const std::string& e) { return e.rfind("message", 0) == 0; }));
+}
+
+TEST_F(DiscoveryTest, ProbeFailuresShowTheirMessageAndCloseWhatIsOpen) {
+    struct Case {
+        const char* name;
+        std::vector<int> opens;
+        bool refuseDefaultAccount;
+        bool breakQuery;
+        const char* message;
+        size_t closes;
+    };
+    const Case cases[] = {
+        {"service login fails: default pass not tried", {-2}, false, false,
+         "message VARNOXに接続できませんでした。", 0},
+        {"service login refused", {-4}, false, false, "message VARNOXに接続できませんでした。", 0},
+        {"state query fails", {1}, false, true,
+         "message VARNOXへのコマンド送信に失敗しました。\nコマンド：設定値取得", 1},
+        {"default account not accepted", {1}, true, false,
+         "message VARNOXへの接続に失敗しました(ID・パスワード未設定)。", 1},
+        {"default open fails", {1, -3}, false, false,
+         "message VARNOXに接続できませんでした(一般エラー)。", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        openResults = c.opens;
+        if (c.breakQuery) {
+            fake::Shell broken = fake::StandardShell();
+            broken.outputs["show pppoe hub"] = "ERROR";
+            broken.Install();
+        }
+        if (c.refuseDefaultAccount) {
+            Qln.QlnTelnet_SetAccount = RefuseDefaultAccount;
+        }
+        EXPECT_EQ(ProbeSecurity(), -1);
+        EXPECT_EQ(Count("open"), c.opens.size());
+        EXPECT_EQ(Count("close"), c.closes);
+        // The message comes while the busy window is up and before the closing.
+        auto message = std::find(events.begin(), events.end(), std::string(c.message));
+        ASSERT_NE(message, events.end());
+        EXPECT_EQ(std::count(message, events.end(), "close"), c.breakQuery ? 1 : 0);
+        EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+                  (std::vector<std::string>{"hide-busy", "arrow"}));
+    }
+}
+
+TEST_F(DiscoveryTest, ProbeWithoutAddressReportsTheAddressError) {
+    openResults = {1};
+    heldAddress = nullptr;
+    Qln.QlnTelnet_SetIPAddress = AcceptAddressOnce;
+    EXPECT_EQ(ProbeSecurity(), -1);
+    EXPECT_TRUE(Saw("message VARNOXが見つかりません(IPアドレスエラー)。"));
+}
+
+TEST_F(DiscoveryTest, ServiceAccountIsHandedOverByteForByte) {
+    // A scrambled form may end in any byte, also one that would start a double-byte
+    // character; nothing may be cut.
+    const char id[10] = {'~', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', '\x81'};
+    std::memcpy(WizardState.ServiceAccount.Id, id, sizeof id);
+    std::memcpy(WizardState.ServiceAccount.Password, "~\x9f\xe0pw", 6);
+    openResults = {-2};
+    ProbeSecurity();
+    EXPECT_EQ(accountId, std::string(id, sizeof id));
+    EXPECT_EQ(accountPassword, "~\x9f\xe0pw");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "FakeBase.h"
+
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "platform/Platform.h"
+#include "state/WizardState.h"
+
+namespace fake {
+namespace {
+
+uint32_t clock = 0;
+std::deque<Chunk> pending;
+size_t offset = 0;          // bytes of pending.front() already delivered
+uint32_t readyAt = 0;       // when pending.front() may start
+std::vector<std::string> sent;
+uint32_t lastSend = 0;
+std::optional<int> sendResult;
+Responder responder;
+
+uint32_t Tick() { return clock; }
+void Sleep(uint32_t ms) { clock += ms; }
+
+void Arm() {
+    if (!pending.empty() && offset == 0) readyAt = clock + pending.front().gapMs;
+}
+
+int DEVLIB_CALL Send(const char* bytes, int len) {
+    if (sendResult) return *sendResult;
+    std::string line(bytes, static_cast<size_t>(len));
+    sent.push_back(line);
+    lastSend = clock;
+    if (responder) {
+        for (const Chunk& c : responder(line)) pending.push_back(c);
+    }
+    Arm();
+    return len;
+}
+
+int DEVLIB_CALL Recv(char* buf, int len) {
+    if (len < 1) return 0;
+    if (pending.empty() || static_cast<int32_t>(clock - readyAt) < 0) {
+        clock += EmptyPollMs;
+        return 0;
+    }
+    buf[0] = pending.front().bytes[offset++];
+    if (offset == pending.front().bytes.size()) {
+        pending.pop_front();
+        offset = 0;
+        Arm();
+    }
+    return 1;
+}
+
+}  // namespace
+
+uint32_t Now() { return clock; }
+void SetNow(uint32_t ms) { clock = ms; }
+
+void Install() {
+    ResetWizardState();
+    LoadReplyPatterns();
+    clock = 1000;
+    pending.clear();
+    offset = 0;
+    sent.clear();
+    sendResult.reset();
+    responder = nullptr;
+    platform::SetClockForTesting(Tick, Sleep);
+    Qln = UnboundDeviceEntries();
+    Qln.QlnTelnet_SendBuffer = Send;
+    Qln.QlnTelnet_RecvBuffer = Recv;
+}
+
+void Uninstall() {
+    platform::SetClockForTesting(nullptr, nullptr);
+    Qln = UnboundDeviceEntries();
+    Vxt = UnboundStatusEntries();
+    responder = nullptr;
+}
+
+void QueueReply(const Script& script) {
+    bool wasEmpty = pending.empty();
+    for (const Chunk& c : script) pending.push_back(c);
+    if (wasEmpty) Arm();
+}
+
+void SetResponder(Responder r) { responder = std::move(r); }
+void SetSendResult(int result) { sendResult = result; }
+const std::vector<std::string>& SentLines() { return sent; }
+uint32_t LastSendTime() { return lastSend; }
+
+std::filesystem::path MakeTempDir(const char* tag) {
+    std::random_device random;
+    for (;;) {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("varnox-" + std::string(tag) + "-" + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) return dir;
+    }
+}
+
+size_t PendingBytes() {
+    size_t n = 0;
+    for (const Chunk& c : pending) n += c.bytes.size();
+    return n - offset;
+}
+
+}  // namespace fake

@@ -1,0 +1,255 @@
+// The real libraries, loaded by file name, against varnox-basesim on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/AccountScramble.h"
+#include "FakeBase.h"
+#include "SimulatedBase.h"
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "link/DeviceStateQuery.h"
+#include "link/Discovery.h"
+#include "link/LinkHost.h"
+#include "state/WizardState.h"
+
+namespace {
+
+using Options = std::vector<std::string>;
+
+const char ServiceId[] = "svc01";
+const char ServicePassword[] = "Pass-01";
+
+struct MessageHost : LinkHost {
+    std::vector<std::string> messages;
+    void ShowFailure(const char* text) override { messages.emplace_back(text); }
+};
+
+template <size_t N>
+void HoldScrambled(char (&field)[N], const char* plain) {
+    std::string scrambled;
+    ASSERT_TRUE(devlibs::Scramble(plain, &scrambled));
+    ASSERT_LT(scrambled.size(), N);
+    std::memcpy(field, scrambled.c_str(), scrambled.size() + 1);
+}
+
+class LinkSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string missing = sim::MissingBinaries();
+        if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
+        dir = fake::MakeTempDir("sim");
+        setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        ResetWizardState();
+        LoadReplyPatterns();
+        HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
+        HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
+        SetLinkHost(&host);
+    }
+
+    void TearDown() override {
+        SetLinkHost(nullptr);
+        StopBase();
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+
+    // Starts a simulated base and binds the libraries to it. The service account is
+    // added unless the options name one.
+    void StartBase(Options options) {
+        StopBase();
+        bool namesAccount = false;
+        for (const std::string& o : options) namesAccount |= o == "--service-account";
+        if (!namesAccount) {
+            options.push_back("--service-account");
+            options.push_back(std::string(ServiceId) + ":" + ServicePassword);
+        }
+        base = std::make_unique<sim::SimulatedBase>(dir);
+        ASSERT_TRUE(base->Start(options)) << "simulator did not start";
+        setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
+        setenv("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str(), 1);
+        ASSERT_EQ(BindDeviceLibrary(1), 1);
+        ASSERT_EQ(BindStatusLibrary(1), 1);
+        // Never let the wizard fall back to its factory address from a test.
+        char address[128] = {};
+        ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
+        ASSERT_STREQ(address, "127.0.0.1");
+    }
+
+    void StopBase() {
+        BindDeviceLibrary(0);
+        BindStatusLibrary(0);
+        base.reset();
+    }
+
+    void UseAccount(const char* id, const char* password) {
+        CopyText(WizardState.LoginId, id);
+        CopyText(WizardState.LoginPassword, password);
+    }
+
+    int Shell(const char* command, int timeoutMs) {
+        return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
+                                timeoutMs, WizardState.PromptPatterns);
+    }
+
+    bool TranscriptHas(const std::string& text) const {
+        for (const std::string& line : base->Transcript())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<sim::SimulatedBase> base;
+    MessageHost host;
+};
+
+TEST_F(LinkSimTest, ProbeOutcomes) {
+    struct Case {
+        const char* name;
+        Options options;
+        int securityState;
+        const char* message;
+        std::vector<std::string> logins;  // as the base recorded them, in order
+    };
+    const Case cases[] = {
+        {"new base", {}, 0, nullptr,
+         {R"("login": "svc01", "ok": true)", R"("login": "Admin", "ok": true)"}},
+        {"administrator password set", {"--admin-password", "Secret-9"}, 1, nullptr,
+         {R"("login": "svc01", "ok": true)", R"("login": "Admin", "ok": false)"}},
+        {"service account unknown to the base", {"--service-account", "other:Other-1"}, -1,
+         "VARNOXに接続できませんでした。", {R"("login": "svc01", "ok": false)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        StartBase(c.options);
+        EXPECT_EQ(ProbeSecurity(), c.securityState);
+        if (c.message) {
+            EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(host.messages.empty());
+        }
+        std::vector<std::string> logins;
+        for (const std::string& line : base->Transcript()) {
+            size_t at = line.find("\"login\"");
+            if (at != std::string::npos) logins.push_back(line.substr(at, line.size() - at - 1));
+        }
+        EXPECT_EQ(logins, c.logins);
+        EXPECT_FALSE(TranscriptHas(ServicePassword));
+    }
+}
+
+TEST_F(LinkSimTest, LoginAcceptedAndRefused) {
+    StartBase({"--admin-password", "Secret-9"});
+    struct Case {
+        const char* password;
+        int result;
+    };
+    for (const Case& c : {Case{"", ConnectRefused}, Case{"wrong", ConnectRefused},
+                          Case{"Secret-9", ConnectOk}}) {
+        SCOPED_TRACE(c.password);
+        UseAccount("Admin", c.password);
+        EXPECT_EQ(ConnectBase(0), c.result);
+        if (c.result == ConnectOk) {
+            EXPECT_EQ(Shell("show sys", 5000), 0);
+            CloseBase();
+        }
+    }
+}
+
+TEST_F(LinkSimTest, StateQueryOfEachModel) {
+    struct Case {
+        const char* name;
+        Options options;
+        int sysMode, baseType, modemType, dslLineState;
+        const char* modemId;
+    };
+    const Case cases[] = {
+        {"internal modem in PPPoE",
+         {"--modem", "internal", "--base-type", "include-ta", "--mode", "router2", "--adsl",
+          "include", "--adslmode", "pppoe", "--name", "base-7"},
+         3, 0, 2, 1, "VXR27PL ADSL MODEM Ver1.20"},
+        {"include modem",
+         {"--modem", "include", "--base-type", "adapter", "--mode", "router3", "--line-state",
+          "No DSL", "--modem-id", "TA-100"},
+         3, 1, 1, 0, "TA-100"},
+        {"no modem", {"--modem", "none", "--base-type", "other", "--mode", "router4"}, 4, 2, 0,
+         2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartBase(c.options);
+        UseAccount("Admin", "");
+        ASSERT_EQ(ConnectBase(0), ConnectOk);
+        EXPECT_EQ(QueryDeviceState(1), 1);
+        CloseBase();
+        EXPECT_EQ(WizardState.SysMode, c.sysMode);
+        EXPECT_EQ(WizardState.BaseType, c.baseType);
+        EXPECT_EQ(WizardState.ModemType, c.modemType);
+        EXPECT_EQ(WizardState.DslLineState, c.dslLineState);
+        EXPECT_STREQ(WizardState.ModemId, c.modemId);
+        EXPECT_EQ(WizardState.PppoeHub, 0);
+    }
+    EXPECT_STREQ(WizardState.DeviceName, "VARNOX");  // the last base's default name
+}
+
+TEST_F(LinkSimTest, FaultsEndInTheirResult) {
+    struct Case {
+        const char* fault;
+        int result;
+    };
+    const Case cases[] = {
+        {"show sys=error", 1},           {"show sys=silent", NoMatch},
+        {"show sys=drop", NoMatch},      {"show sys=garbage:300", NoMatch},
+        {"show sys=huge:6000", NoMatch}, {"show sys=drip:20", 0},
+        {"show sys=delay:400", 0},       {"show sys=delay:3000", NoMatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        StartBase({"--fault", c.fault});
+        UseAccount("Admin", "");
+        ASSERT_EQ(ConnectBase(0), ConnectOk);
+        EXPECT_EQ(Shell("show sys", 1500), c.result);
+        if (std::strstr(c.fault, "huge")) {
+            EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), sizeof WizardState.ReplyBuffer - 1);
+        }
+        if (c.result == 0) {
+            EXPECT_NE(std::strstr(WizardState.ReplyBuffer, "MODE"), nullptr);
+        }
+        CloseBase();
+    }
+}
+
+TEST_F(LinkSimTest, FailingReadCommandFailsTheProbe) {
+    StartBase({"--fault", "show pppoe hub=error"});
+    EXPECT_EQ(ProbeSecurity(), -1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "VARNOXへのコマンド送信に失敗しました。\nコマンド：設定値取得"});
+    // The connection was closed: the factory login is possible again at once.
+    UseAccount("Admin", "");
+    EXPECT_EQ(ConnectBase(0), ConnectOk);
+    CloseBase();
+}
+
+TEST_F(LinkSimTest, RestartReportsUntilTheBaseAnswers) {
+    StartBase({"--restart-seconds", "1"});
+    UseAccount("Admin", "");
+    ASSERT_EQ(ConnectBase(0), ConnectOk);
+    Vxt.VxtReboot();
+    EXPECT_NE(Vxt.VxtGetInfo(4), 0);
+    auto start = std::chrono::steady_clock::now();
+    while (Vxt.VxtGetInfo(4) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Vxt.VxtGetInfo(4), 0);
+    CloseBase();
+    EXPECT_TRUE(TranscriptHas("restart"));
+    EXPECT_EQ(ConnectBase(0), ConnectOk);
+    CloseBase();
+}
+
+}  // namespace
