@@ -1,0 +1,101 @@
+// What every wizard page shares: the window and its fixed layout (resources/forms/
+// PageFrame.layout and each page's own layout built on it), the hint bar, the forward and
+// backward moves with the page history, the cancel question, the close request and the
+// group enabling. Each page unit adds only its own texts, controls, checks and target.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+// The default text of the hint bar.
+extern const char* const DefaultHintText;
+// Hints that are the same on every page that has the button.
+std::string PrevButtonHint();    // "このボタンをクリックすると、前の画面に戻ります。"
+std::string CancelButtonHint();  // "このボタンをクリックすると、" + title + "を中断できます。"
+
+class WizardPage : public ui::Form {
+public:
+    // Builds the page from its layout (which inherits the page frame) and wires the
+    // frame's common handlers: Back, Cancel, the close request.
+    WizardPage(std::string name, std::string_view layoutName);
+
+    // Frame controls. btnPrev and btnCancel are absent on some pages (nullptr).
+    ui::Panel& pnlHeader;
+    ui::Image& imgIcon1;
+    ui::Label& lblNotice1;
+    ui::Image& imgLogo;
+    ui::Panel& pnlPanel;
+    ui::Image& imgImage;
+    ui::Label& lblStep;
+    ui::Label& lblNotice2;
+    ui::Button* btnPrev;
+    ui::Button& btnNext;
+    ui::Button* btnCancel;
+    ui::Bevel& bvlHint;
+    ui::Label& lblHintMessage;
+
+protected:
+    // Every FormShow calls this first: the page becomes the target of the application's
+    // hint-change notification.
+    void InstallHintHandler();
+    // Back: PopPage, then ShowPageInPlace to the page it returned.
+    void btnPrevClick();
+    // Cancel: ConfirmCancel.
+    void btnCancelClick();
+    // Forward: ShowPageInPlace from this page to target, then PushPage with this page.
+    void MoveTo(WizardPage& target);
+
+private:
+    void HintChanged();
+};
+
+// Records how to empty a page's instance slot, so that a new run (or the end of one)
+// never finds a pointer to a page the application has destroyed.
+void RememberPageSlot(std::function<void()> forget);
+// Empties every remembered slot (the pages themselves belong to the application).
+void ForgetPages();
+
+// Creates a page the first time it is needed; later calls return the same instance.
+template <class Page>
+Page& EnsurePage(Page*& slot) {
+    if (!slot) {
+        slot = &ui::App().CreateForm<Page>();
+        RememberPageSlot([&slot] { slot = nullptr; });
+    }
+    return *slot;
+}
+
+void ShowPageInPlace(ui::Form& current, ui::Form& next);
+void PushPage(ui::Form& page);
+ui::Form* PopPage();
+// The cancel question; a Yes closes the host window (deferred while a base operation
+// is under way, see BaseOperation).
+void ConfirmCancel();
+// Enables or disables the container and each control directly inside it.
+void SetGroupEnabled(ui::Control& container, bool enabled);
+// Closes the host window, which shuts the program down (libraries unloaded, message
+// loop ended). Without a host (tests of single pages) the application is terminated.
+void CloseHostWindow();
+
+// Marks a conversation with the base. A Yes to the cancel question while one is under
+// way (the busy window and the waits process messages) must not unload the libraries
+// under it: the shut-down is recorded and carried out when the outermost operation ends.
+class BaseOperation {
+public:
+    BaseOperation();
+    ~BaseOperation();
+    BaseOperation(const BaseOperation&) = delete;
+    BaseOperation& operator=(const BaseOperation&) = delete;
+    // True once the user has chosen to end the wizard during the operation: the
+    // operation should stop at its next safe point (closing what it opened).
+    static bool ShutdownRequested();
+    // True while an operation is under way.
+    static bool Active();
+    // Forgets a pending shut-down and the nesting (a new run).
+    static void Reset();
+};

@@ -1,0 +1,184 @@
+#include "app/Parent.h"
+
+#include <exception>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/PageFrame.h"
+#include "app/Splash.h"
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "link/LinkHost.h"
+#include "pages/Start.h"
+#include "platform/Platform.h"
+#include "state/ReportLog.h"
+#include "state/WizardState.h"
+#include "store/Registry.h"
+#include "store/ServiceAccount.h"
+#include "ui/Application.h"
+#include "ui/Layout.h"
+
+TfrmInstParent* frmInstParent = nullptr;
+
+namespace {
+
+// Lets the device library close its connection before the status library is bound.
+constexpr uint32_t BindPauseMs = 500;
+
+std::string WithText(const char* pattern, const char* value) {
+    std::string text = pattern;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+void ShowStopMessage(const std::string& text) {
+    ui::App().MessageBox(text, AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+}
+
+// Inside the screen (and not at its very edge) the requested place is taken, else the
+// page is centred on that axis.
+int PlaceOnAxis(int requested, int screen, int size) {
+    if (requested > 0 && requested < screen) return requested;
+    return (screen - size) / 2;
+}
+
+}  // namespace
+
+TfrmInstParent::TfrmInstParent(int argc, char** argv)
+    : ui::Form("frmInstParent"), argc_(argc), argv_(argv) {
+    // Known before the start-up runs, so that a shut-down requested during it (the
+    // cancel question on the busy window) finds the host to close.
+    frmInstParent = this;
+    ui::BuildForm(*this, "frmInstParent");  // borderless, no controls
+    OnCreate = [this] { FormCreate(); };
+    OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+}
+
+void TfrmInstParent::FormCreate() {
+    // The busy window processes messages: a Yes to the cancel question meanwhile waits
+    // until the libraries are no longer being set up.
+    BaseOperation operation;
+    ShowBusy("ウィザードを起動しています。");
+    SetBusyStatus("初期化");
+    if (!StartUp()) return;
+    PlaceAndShowStartPage();
+    HideBusy();
+}
+
+bool TfrmInstParent::StartUp() {
+    WizardStateRecord& state = WizardState;
+    SetProgramDir(argc_ > 0 ? argv_[0] : "");
+    platform::SetCurrentDir(state.ProgramDir);  // a failure leaves the directory as it is
+
+    const char* const loadFailed = "%sのロードに失敗しました。実行を中止します。";
+    if (!BindDeviceLibrary(1)) {
+        StopStartUp(WithText(loadFailed, AppStrings[AppDeviceLibrary]));
+        return false;
+    }
+    platform::SleepMs(BindPauseMs);
+    if (!BindStatusLibrary(1)) {
+        StopStartUp(WithText(loadFailed, AppStrings[AppStatusLibrary]));
+        return false;
+    }
+    state.OsType = Qln.QlnGetOsVersion();
+    if (state.OsType == 0 || state.OsType == 99) {
+        StopStartUp("非対応のOSです。実行を中止します。");
+        return false;
+    }
+
+    state.NoDeviceMode = 0;
+    state.DebugMode = 0;
+    state.BaseTypeOverride = -1;
+    state.ModemTypeOverride = -1;
+    state.AfterInstall = 1;
+    state.WindowTop = 0;
+    state.WindowLeft = 0;
+    state.PageHistory.Depth = 0;
+    state.SetupStage = Vxt.VxtGetProgress(WizardStatusIndex);
+    LoadReplyPatterns();
+    ApplyCommandLine(argc_, argv_);
+    if (state.DebugMode == 1) {
+        WriteReportStartLine();
+        Qln.QlnTelnet_DebugMode(1);
+    }
+    ReadRegistryDword(AppStrings[AppRegistrySubkey], "", "Dialup", &state.UseDialup, 0);
+    state.LineType = Vxt.VxtGetAppInfo(WizardStatusIndex);
+    FormIniPath();
+    // The service login is a setting of the installation, kept beside the profiles.
+    LoadServiceAccount();
+    MakeInert();
+    return true;
+}
+
+void TfrmInstParent::StopStartUp(const std::string& message) {
+    ShowStopMessage(message);  // while the busy window is still up
+    HideBusy();
+    BindDeviceLibrary(0);
+    BindStatusLibrary(0);
+    SetWindowState(ui::WindowState::Minimized);
+    ui::App().Terminate();
+}
+
+void TfrmInstParent::MakeInert() {
+    SetCaption(AppStrings[AppTitle]);
+    SetBounds({0, ui::App().ScreenHeight(), 0, 0});
+    Hide();
+    SetEnabled(false);
+}
+
+void TfrmInstParent::PlaceAndShowStartPage() {
+    TfrmStart& page = EnsurePage(frmStart);
+    const ui::Size screen = ui::App().ScreenSize();
+    const ui::Rect outer = page.Bounds();
+    page.SetLeft(PlaceOnAxis(WizardState.WindowLeft, screen.Width, outer.Width));
+    page.SetTop(PlaceOnAxis(WizardState.WindowTop, screen.Height, outer.Height));
+    page.Show();
+    page.Repaint();
+}
+
+void TfrmInstParent::FormClose(ui::CloseAction& action) {
+    BindDeviceLibrary(0);  // tells the library to quit and gives it its pause
+    BindStatusLibrary(0);
+    SetWindowState(ui::WindowState::Minimized);
+    ui::App().Terminate();
+    action = ui::CloseAction::Minimize;
+}
+
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd) {
+    ui::Application& app = ui::App();
+    app.SetFrontEnd(&frontEnd);
+    const char* title = AppStrings[AppTitle];
+
+    platform::InstanceLock* lock = platform::AcquireInstanceLock(InstanceMutexName);
+    if (!lock) {
+        ShowStopMessage(WithText("%sは現在実行中です。", title));
+        platform::BringWindowToFrontByTitle(title);
+        return 1;
+    }
+
+    app.SetShowHint(false);  // hints appear only in each page's hint bar
+    app.SetTitle(title);
+    RegisterLinkHost();
+    try {
+        frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv);
+        app.SetMainForm(frmInstParent);
+        app.Run();
+    } catch (const std::exception& e) {
+        app.ShowException(e.what());
+    } catch (...) {
+        app.ShowException("unknown exception");
+    }
+    SetLinkHost(nullptr);
+    platform::ReleaseInstanceLock(lock);
+    return 0;
+}
+
+void ResetApplicationShell() {
+    ui::App().Reset();
+    frmInstParent = nullptr;
+    frmSplash = nullptr;
+    ForgetPages();
+    BaseOperation::Reset();
+    ResetWizardState();
+}

@@ -1,0 +1,42 @@
+// The program's entry and exit: one running copy only, the invisible host window whose
+// creation does the start-up and whose closing shuts everything down.
+#pragma once
+
+#include "ui/Form.h"
+#include "ui/FrontEnd.h"
+
+// The name of the single-instance lock.
+constexpr const char* InstanceMutexName = "VARNOX Basic Setting";
+
+// The host window: the application's main window, never seen. Closing it ends the
+// program.
+class TfrmInstParent : public ui::Form {
+public:
+    TfrmInstParent(int argc, char** argv);
+
+    // The start-up proper.
+    void FormCreate();
+    // The shut-down.
+    void FormClose(ui::CloseAction& action);
+
+private:
+    bool StartUp();
+    // A start-up that cannot go on: message, libraries unloaded, application ended.
+    void StopStartUp(const std::string& message);
+    void MakeInert();
+    void PlaceAndShowStartPage();
+
+    int argc_;
+    char** argv_;
+};
+
+extern TfrmInstParent* frmInstParent;
+
+// The whole program with the given front-end: 1 when another copy is running (after
+// telling the user and bringing it forward), else 0 once the wizard has ended.
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd);
+
+// Puts the application shell back as a fresh process has it: every window destroyed,
+// page slots and busy window forgotten, the wizard record at its initial values, no
+// base operation under way. For tests and repeated unattended runs in one process.
+void ResetApplicationShell();

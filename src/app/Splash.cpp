@@ -1,0 +1,96 @@
+#include "app/Splash.h"
+
+#include <string>
+
+#include "app/PageFrame.h"
+#include "link/LinkHost.h"
+#include "platform/Platform.h"
+#include "state/WizardState.h"
+#include "ui/Application.h"
+#include "ui/Layout.h"
+
+TfrmSplash* frmSplash = nullptr;
+
+namespace {
+
+constexpr const char* WaitRequest = "\n少しお待ちください。";
+// Between two looks at the clock the wait sleeps this long.
+constexpr uint32_t WaitSliceMs = 10;
+
+ui::Form& BuiltSplash(ui::Form& form) {
+    // The layout is compiled in; without it Get below reports the missing control.
+    ui::BuildForm(form, "frmSplash");
+    return form;
+}
+
+class WizardLinkHost final : public LinkHost {
+public:
+    void ShowBusy(const char* notice) override { ::ShowBusy(notice ? notice : ""); }
+    void SetBusyStatus(const char* status) override { ::SetBusyStatus(status ? status : ""); }
+    void HideBusy() override { ::HideBusy(); }
+    void SetWaitCursor(bool wait) override {
+        ui::App().SetCursor(wait ? ui::Cursor::Hourglass : ui::Cursor::Arrow);
+    }
+    void ShowFailure(const char* text) override {
+        ui::App().MessageBox(text ? text : "", AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+    }
+};
+
+WizardLinkHost linkHost;
+
+}  // namespace
+
+TfrmSplash::TfrmSplash()
+    : ui::Form("frmSplash"),
+      imgIcon(BuiltSplash(*this).Get<ui::Image>("imgIcon")),
+      lblNotice(Get<ui::Label>("lblNotice")),
+      bvlStat(Get<ui::Bevel>("bvlStat")),
+      lblStat(Get<ui::Label>("lblStat")) {
+    SetPosition(ui::FormPosition::ScreenCenter);
+    // Closing the busy window is a request to end the wizard; the window itself stays.
+    OnCloseQuery = [](bool& canClose) {
+        canClose = false;
+        ConfirmCancel();
+    };
+}
+
+void ShowBusy(std::string_view notice) {
+    ui::Application& app = ui::App();
+    if (!frmSplash) {
+        ui::Form* mainForm = app.MainForm();
+        frmSplash = &app.CreateForm<TfrmSplash>();
+        app.SetMainForm(mainForm);  // owned by the application, never its main window
+        frmSplash->SetCaption(AppStrings[AppTitle]);
+        frmSplash->lblNotice.SetCaption(std::string(notice) + WaitRequest);
+        frmSplash->Show();
+        app.ProcessMessages();
+    }
+    app.SetCursor(ui::Cursor::Hourglass);
+}
+
+void SetBusyStatus(std::string_view status) {
+    if (!frmSplash) return;
+    frmSplash->lblStat.SetCaption(status);
+    ui::App().ProcessMessages();
+}
+
+void HideBusy() {
+    ui::App().SetCursor(ui::Cursor::Arrow);
+    if (!frmSplash) return;
+    TfrmSplash* going = frmSplash;
+    frmSplash = nullptr;
+    ui::App().DestroyForm(*going);
+}
+
+void WaitPumping(uint32_t durationMs) {
+    if (durationMs == 0) return;
+    const uint32_t start = platform::TickCount();
+    uint32_t now = start;
+    do {
+        now = platform::TickCount();
+        ui::App().ProcessMessages();
+        platform::SleepMs(WaitSliceMs);
+    } while (TicksSince(start, now) < durationMs);
+}
+
+void RegisterLinkHost() { SetLinkHost(&linkHost); }

@@ -1,0 +1,40 @@
+// The busy window: a small window that asks the user to wait while the base is being
+// talked to, with the hourglass cursor; and a wait that keeps the windows responsive.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+class TfrmSplash : public ui::Form {
+public:
+    TfrmSplash();
+
+    ui::Image& imgIcon;
+    ui::Label& lblNotice;
+    ui::Bevel& bvlStat;
+    ui::Label& lblStat;
+};
+
+// The busy window while it is up, else nullptr.
+extern TfrmSplash* frmSplash;
+
+// Puts up the busy window with notice (and the request to wait beneath it) unless one
+// is up already; sets the hourglass either way. Texts are UTF-8.
+void ShowBusy(std::string_view notice);
+// The busy window's status line; does nothing (and processes no messages) without one.
+void SetBusyStatus(std::string_view status);
+// Back to the arrow cursor; removes the busy window if one is up.
+void HideBusy();
+
+// Waits at least durationMs while processing window messages. The elapsed time is
+// measured as a difference of tick counts, so a wrap of the counter during the wait
+// changes nothing; 0 returns at once.
+void WaitPumping(uint32_t durationMs);
+// Milliseconds since start on the tick counter, correct across its wrap.
+inline uint32_t TicksSince(uint32_t start, uint32_t now) { return now - start; }
+
+// Makes the busy window, the cursor and the message box the link's host.
+void RegisterLinkHost();

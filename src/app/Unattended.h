@@ -1,0 +1,88 @@
+// Unattended runs: the wizard's own pages, driven through the headless front-end the
+// way a user would drive them, with the answers taken from a file. Prints each page's
+// headline, the registration's progress lines and every message.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "ui/headless/HeadlessFrontEnd.h"
+
+// What the user would choose. An empty text means "not given": the page keeps what it
+// offers by itself.
+struct UnattendedAnswers {
+    std::string Address;        // base address for the device library
+    std::string Port;
+    std::string Password;       // new administrator password (base without one)
+    std::string DeviceName;
+    std::string Line;           // adsl | catv | ftth | lan
+    std::string InternalModem;  // yes | no
+    std::string Mode;           // pppoe | router (external modem, or CATV/FTTH/LAN)
+    std::string Dialup;         // yes | no
+    std::string Provider;       // a provider entry of the profile file
+    std::string AtmName;        // internal modem: setting name,
+    std::string Method;         //   pppoa | pppoe,
+    std::string Encapsulation;  //   llc | vc,
+    std::string Vci;
+    std::string Vpi;
+    std::string AdminPassword;  // existing administrator password (base with one)
+};
+
+// Reads the [Answers] section of the file. False, with the reason in error, when the
+// file is missing or a value is not one of those allowed (the reason never repeats a
+// password).
+bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
+
+// Exit codes of an unattended run.
+enum UnattendedExit : int {
+    UnattendedDone = 0,         // registered, finish button clicked
+    UnattendedAlreadyRunning = 1,
+    UnattendedUsage = 2,        // bad command line or answers file
+    UnattendedFailed = 3,       // the wizard stopped before the end
+};
+
+class UnattendedRun {
+public:
+    UnattendedRun(const UnattendedAnswers& answers, ui::headless::HeadlessFrontEnd& frontEnd, std::ostream& out);
+    ~UnattendedRun();
+    UnattendedRun(const UnattendedRun&) = delete;
+    UnattendedRun& operator=(const UnattendedRun&) = delete;
+
+    // Runs the wizard with these arguments (argument 0 the program's path) to its end.
+    int Run(int argc, char** argv);
+    // Why the run did not reach the end (empty after a success).
+    const std::string& Failure() const { return failure_; }
+
+private:
+    bool Idle();
+    void ActOnPage(ui::Form& page);
+    void ModalShown(ui::Form& form);
+    ui::ModalResult MessageShown(const ui::headless::MessageBoxRecord& box);
+    void PropertyChanged(ui::Control& control, ui::Property property);
+    void FormShown(ui::Form& form);
+    void PrintHeadline(const ui::Form& form);
+    void Fail(std::string reason);
+
+    void OnStart(ui::Form& page);
+    void OnSecurity(ui::Form& page);
+    void OnLine(ui::Form& page);
+    void OnMode(ui::Form& page);
+    void OnModemParameters(ui::Form& page);
+    void OnConfirmation(ui::Form& page);
+    void OnEnd(ui::Form& page);
+    bool ClickOption(ui::Form& page, const char* name, const char* what);
+    bool Type(ui::Form& page, const char* name, const std::string& text);
+
+    const UnattendedAnswers& answers_;
+    ui::headless::HeadlessFrontEnd& frontEnd_;
+    std::ostream& out_;
+    std::string failure_;
+    std::string lastMessage_;
+    std::string lastHeadline_;
+    const ui::Form* actedOn_ = nullptr;
+    int pagesShown_ = 0;
+    int pagesShownWhenActed_ = -1;
+    size_t progressPrinted_ = 0;
+    int passwordPrompts_ = 0;
+    bool finished_ = false;
+};

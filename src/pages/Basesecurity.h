@@ -1,0 +1,42 @@
+// Step 2: the security page. Its first showing runs the login probe and lays the page
+// out by the outcome: new administrator password and device name while none is set,
+// a note when one is, and what to check (with a retry button) when the base was not
+// reachable.
+#pragma once
+
+#include <cstdint>
+
+#include "app/PageFrame.h"
+
+class TfrmBaseSecurity : public WizardPage {
+public:
+    TfrmBaseSecurity();
+
+    ui::Panel& pnlSecurity;
+    ui::Label& lblPW;
+    ui::Edit& txtPW;
+    ui::Label& lblNoticePW;
+    ui::Label& lblName;
+    ui::Edit& txtName;
+    ui::Label& lblNoticeName;
+
+    void FormCreate();
+    void FormShow();
+    void btnNextClick();
+    // Lays the page out for WizardState.SecurityState.
+    void ShowSecurityState();
+    // The login probe, run as a base operation; returns the new SecurityState.
+    int ProbeSecurity();
+
+private:
+    // Checks the two fields in order; on a failure shows its message, moves the focus
+    // and returns false.
+    bool InputsValid();
+    void Refuse(const char* message, ui::Edit& field);
+    void GoToLinePage();
+};
+
+extern TfrmBaseSecurity* frmBaseSecurity;
+
+// 1 until the first showing has probed the base; never set back by the program.
+extern int32_t ProbePending;

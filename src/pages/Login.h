@@ -1,0 +1,36 @@
+// The administrator password prompt. Registration on a base that already has an
+// administrator password asks for it here, at the moment it has to log in. The password
+// serves that login only: it stays in memory (LoginPassword), is never shown and never
+// stored.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/Controls.h"
+#include "ui/Form.h"
+
+class TfrmLogin : public ui::Form {
+public:
+    TfrmLogin();
+
+    ui::GroupBox& boxLogin;
+    ui::Image& imgIcon1;
+    ui::Label& lblLogin;
+    ui::Label& lblPW;
+    ui::Edit& txtPW;
+    ui::Button& btnOK;
+    ui::Button& btnCancel;
+
+    void FormCreate();
+    void btnOKClick();
+    void btnCancelClick();
+};
+
+// The dialog while it is up, else nullptr: there is never a second one.
+extern TfrmLogin* frmLogin;
+// 1 when the last showing ended with a valid password, else 0.
+extern int32_t PromptAccepted;
+
+// Shows the prompt modally. 1: a valid password was confirmed and is in LoginPassword;
+// 0: cancelled or closed (LoginPassword unchanged), or a prompt is already up.
+int AskAdminPassword();

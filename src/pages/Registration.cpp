@@ -1,0 +1,368 @@
+// The registration sequence behind the confirmation page's execute button: over one
+// logged-in shell connection it sends the settings built from the wizard state, saves
+// them, has the base restart and waits for it, records the dial-up choice and moves on
+// to the end page. The page shows each stage as a line and a bar while it runs.
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "app/Splash.h"
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "link/Discovery.h"
+#include "pages/End.h"
+#include "pages/Login.h"
+#include "pages/Setting.h"
+#include "platform/Platform.h"
+#include "state/WizardState.h"
+#include "store/Registry.h"
+
+namespace {
+
+// Indexed by SelectedMode; the sixth entry of each is never used.
+const char* const SysModeCommands[6] = {
+    "sys mode router", "sys mode hub", "sys mode router2", "sys mode router3", "sys mode router4", "",
+};
+const char* const WanModeCommands[6] = {
+    "entry wan 22 connection mode dialup", "entry wan 22 connection mode hub",
+    "entry wan 22 connection mode lan",    "entry wan 22 connection mode pppoe",
+    "entry wan 22 connection mode pppoa",  "",
+};
+constexpr int32_t ModeCommandCount = 5;
+constexpr int AtmEntry = 1;
+
+constexpr int CommandTimeoutMs = 30000;
+constexpr size_t CommandTextSize = 320;
+// The base's wireless link needs this long to come back after the password and name.
+constexpr uint32_t WirelessWaitMs = 15000;
+// The restart: polled every 100 ms, given up (silently) after 120 s.
+constexpr uint32_t RestartLimitMs = 120000;
+constexpr uint32_t RestartPollMs = 100;
+constexpr int RestartStateInfo = 4;
+constexpr int BarStep = 5;
+
+// Failure messages; "%s" is the product name.
+const char* const AccountMissing = "%sへの接続に失敗しました(ID・パスワードが指定されていません)。";
+const char* const BaseNotFound = "%sが見つかりません。";
+const char* const ConnectionFailed = "%sに接続できませんでした。";
+const char* const LoginRefused = "%sへの接続に失敗しました(ID・パスワードが間違っています)。";
+const char* const PasswordCommandFailed = "%sへのコマンド送信に失敗しました。\nコマンド：パスワード登録";
+const char* const NameCommandFailed = "%sへのコマンド送信に失敗しました。\nコマンド：装置名登録";
+const char* const ModeCommandFailed = "%sへのコマンド送信に失敗しました\nコマンド：モード切り替え";
+const char* const ModemUseFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム使用の有無";
+const char* const HubCommandFailed = "%sへのコマンド送信に失敗しました\nコマンド：PPPoE HUB設定";
+const char* const AtmNameFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム設定 - 設定名";
+const char* const AtmCapsuleFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム設定 - カプセル化方式";
+const char* const AtmVciFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム設定 - VCI値";
+const char* const AtmVpiFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム設定 - VPI値";
+const char* const AdslModeFailed = "%sへのコマンド送信に失敗しました\nコマンド：ADSLモード設定";
+const char* const SaveFailed = "%sへのコマンド送信に失敗しました。\nコマンド：設定値保存";
+
+std::string Product() { return AppStrings[AppProductName]; }
+
+std::string WithProductName(const char* format) {
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, Product());
+    return text;
+}
+
+// The name goes into a shell command line: a line break or other control byte in it
+// would end that line and start another command on the base.
+bool HasControlByte(const char* sjis) {
+    for (const char* p = sjis; *p != '\0'; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x20 || b == 0x7F) return true;
+    }
+    return false;
+}
+
+// The command text in its fixed buffer; empty when it does not fit, since a cut
+// command (a password or a name cut short) must never reach the base.
+template <class... Args>
+std::string CommandText(const char* format, Args... args) {
+    char text[CommandTextSize];
+    const int n = std::snprintf(text, sizeof text, format, args...);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof text) return {};
+    return text;
+}
+
+bool InternalModemInUse() { return WizardState.ModemType == 2 && WizardState.UseInternalModem == 1; }
+
+class RegistrationRun {
+public:
+    enum class Outcome { Registered, Failed, Cancelled, Stopped };
+
+    explicit RegistrationRun(TfrmSetting& page) : page_(page) {}
+    Outcome Execute();
+
+private:
+    void EnterProgressLayout();
+    Outcome LogInWithDefaultAccount();
+    Outcome LogInAsAdministrator();
+    bool SendFirstTimeSettings();
+    bool SendOperationMode();
+    bool SendModemUse();
+    bool SendAtmEntry();
+    bool SendAdslMode();
+    // Restarts the base and waits for it; false when the wizard is being ended.
+    bool RestartAndWait();
+    void RecordDialup();
+
+    // The base's verdict on one command: only the shell prompt counts as accepted.
+    bool Accepted(const std::string& command);
+    // Sends the command; on refusal takes the failure exit with the message.
+    bool Send(const std::string& command, const char* failure);
+    void AddLine(const std::string& text);
+    void StepBar();
+    // The failure exit: message, only Cancel left enabled, connection closed.
+    bool Fail(const char* format);
+    // The user has chosen to end the wizard: close what is open and send nothing more.
+    bool StopRequested();
+
+    TfrmSetting& page_;
+    bool connected_ = false;
+};
+
+RegistrationRun::Outcome RegistrationRun::Execute() {
+    EnterProgressLayout();
+    const Outcome login =
+        WizardState.SecurityState == 0 ? LogInWithDefaultAccount() : LogInAsAdministrator();
+    if (login != Outcome::Registered) return login;
+    if (WizardState.SecurityState == 0 && !SendFirstTimeSettings()) {
+        return StopRequested() ? Outcome::Stopped : Outcome::Failed;
+    }
+    if (!SendOperationMode() || !SendModemUse() || !SendAdslMode()) return Outcome::Failed;
+
+    AddLine(Product() + "の設定値の保存");
+    if (!Send("save sys", SaveFailed)) return Outcome::Failed;
+    StepBar();
+
+    if (!RestartAndWait()) return Outcome::Stopped;
+    CloseBase();
+    connected_ = false;
+    RecordDialup();
+    return Outcome::Registered;
+}
+
+void RegistrationRun::EnterProgressLayout() {
+    if (page_.btnPrev) page_.btnPrev->SetEnabled(false);
+    page_.btnNext.SetEnabled(false);
+    if (page_.btnCancel) page_.btnCancel->SetEnabled(false);
+    page_.pnlConfirm.Hide();
+    page_.pnlSetting.Show();
+    page_.lblNotice2.Hide();
+    page_.pbarSetting.SetPosition(0);
+    page_.lstSetting.ClearItems();
+    page_.lblNotice1.SetCaption("設定内容を登録しています");
+    page_.lblNotice1.Repaint();
+}
+
+RegistrationRun::Outcome RegistrationRun::LogInWithDefaultAccount() {
+    CopyText(WizardState.LoginId, DefaultAccount.Id);
+    CopyText(WizardState.LoginPassword, DefaultAccount.Password);
+    AddLine(Product() + "に接続");
+    switch (ConnectBase(0)) {
+        case ConnectOk:
+            connected_ = true;
+            StepBar();
+            return Outcome::Registered;
+        case ConnectAccountFailed:
+            Fail(AccountMissing);
+            return Outcome::Failed;
+        case ConnectAddressFailed:
+            Fail(BaseNotFound);
+            return Outcome::Failed;
+        case ConnectRefused:
+            Fail(LoginRefused);
+            return Outcome::Failed;
+        default:
+            Fail(ConnectionFailed);
+            return Outcome::Failed;
+    }
+}
+
+// The base has an administrator password that the wizard does not know: ask for it, and
+// ask again for as long as the base refuses it.
+RegistrationRun::Outcome RegistrationRun::LogInAsAdministrator() {
+    CopyText(WizardState.LoginId, "Admin");
+    for (;;) {
+        if (AskAdminPassword() == 0) {
+            page_.RestoreConfirmView();
+            return Outcome::Cancelled;
+        }
+        AddLine(Product() + "に接続");
+        switch (ConnectBase(0)) {
+            case ConnectOk:
+                connected_ = true;
+                StepBar();
+                return Outcome::Registered;
+            case ConnectAccountFailed:
+            case ConnectRefused:
+                continue;
+            case ConnectAddressFailed:
+                Fail(BaseNotFound);
+                return Outcome::Failed;
+            default:
+                Fail(ConnectionFailed);
+                return Outcome::Failed;
+        }
+    }
+}
+
+// Password, name and clock: only on a base that still had no administrator password.
+bool RegistrationRun::SendFirstTimeSettings() {
+    const WizardStateRecord& s = WizardState;
+    AddLine(Product() + "の管理者用パスワードの登録");
+    if (!Send(CommandText("%s %s,%s,%s", "admin", DefaultAccount.Password, s.NewPassword, s.NewPassword),
+              PasswordCommandFailed)) {
+        return false;
+    }
+    StepBar();
+
+    AddLine(Product() + "の装置名の登録");
+    if (!Send(CommandText("%s %s", "sys name", s.DeviceName), NameCommandFailed)) return false;
+    StepBar();
+
+    AddLine(Product() + "の無線通信の復帰待ち(15秒お待ちください)");
+    WaitPumping(WirelessWaitMs);
+    if (StopRequested()) return false;
+    StepBar();
+
+    AddLine(Product() + "に現在時刻を登録");
+    const std::string now = platform::LocalTimeText(platform::TimePattern::ClockCommand);
+    Accepted(CommandText("%s %s", "time", now.c_str()));  // a clock left unset is no reason to stop
+    StepBar();
+    return true;
+}
+
+bool RegistrationRun::SendOperationMode() {
+    const int32_t mode = WizardState.SelectedMode;
+    const bool knownMode = mode >= 0 && mode < ModeCommandCount;
+    AddLine(Product() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
+    if (!knownMode) return Fail(ModeCommandFailed);
+    // Through the internal modem the base routes as "router"; PPPoE or PPPoA is then
+    // the modem's business.
+    const bool throughModem = InternalModemInUse() && (mode == ModePppoe || mode == ModePppoa);
+    if (!Send(SysModeCommands[throughModem ? ModeDialup : mode], ModeCommandFailed)) return false;
+    Accepted(WanModeCommands[mode]);  // the WAN entry follows the mode on its own if refused
+    StepBar();
+    return true;
+}
+
+bool RegistrationRun::SendModemUse() {
+    const WizardStateRecord& s = WizardState;
+    if (s.ModemType == 0) {
+        return Send("sys adsl exclude", ModemUseFailed) && Send("pppoe hub ether", HubCommandFailed) &&
+               Send("pppoe change ether", HubCommandFailed);
+    }
+    AddLine(Product() + "内蔵ADSLモデムの設定");
+    const bool pppoeHubOnModem = InternalModemInUse() && s.SelectedMode == ModePppoe;
+    if (!Send(s.UseInternalModem != 0 ? "sys adsl include" : "sys adsl exclude", ModemUseFailed) ||
+        !Send(pppoeHubOnModem ? "pppoe hub adsl" : "pppoe hub ether", HubCommandFailed) ||
+        !Send(pppoeHubOnModem ? "pppoe change adsl" : "pppoe change ether", HubCommandFailed)) {
+        return false;
+    }
+    return s.UseInternalModem == 0 || SendAtmEntry();
+}
+
+bool RegistrationRun::SendAtmEntry() {
+    const AtmSettingRecord& atm = WizardState.AtmSetting;
+    if (HasControlByte(atm.Name)) return Fail(AtmNameFailed);
+    return Send(CommandText("entry atm %d name %s", AtmEntry, atm.Name), AtmNameFailed) &&
+           Send(CommandText(atm.Encapsulation == 0 ? "entry atm %d vc llcencap" : "entry atm %d vc vcmulti", AtmEntry),
+                AtmCapsuleFailed) &&
+           Send(CommandText("entry atm %d upvci %d", AtmEntry, static_cast<int>(atm.Vci)), AtmVciFailed) &&
+           Send(CommandText("entry atm %d upvpi %d", AtmEntry, static_cast<int>(atm.Vpi)), AtmVpiFailed);
+}
+
+bool RegistrationRun::SendAdslMode() {
+    StepBar();
+    const char* command = "sys adslmode disable";
+    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoe) command = "sys adslmode pppoe";
+    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoa) command = "sys adslmode pppoa";
+    if (!Send(command, AdslModeFailed)) return false;
+    StepBar();
+    return true;
+}
+
+bool RegistrationRun::RestartAndWait() {
+    AddLine(Product() + "の再起動待ち(30秒～最大120秒お待ちください)");
+    Vxt.VxtReboot();
+    // Elapsed time as a difference of tick counts: a wrap of the counter during the wait
+    // neither ends it early nor makes it endless.
+    const uint32_t start = platform::TickCount();
+    while (platform::TickCount() - start < RestartLimitMs) {
+        if (Vxt.VxtGetInfo(RestartStateInfo) == 0) break;
+        ui::App().ProcessMessages();
+        if (StopRequested()) return false;
+        platform::SleepMs(RestartPollMs);
+    }
+    // A base that has not answered within the limit is taken as back; the user is told
+    // to wait up to that long, nothing more.
+    StepBar();
+    return true;
+}
+
+void RegistrationRun::RecordDialup() {
+    AddLine("ダイヤルアップ接続併用の有無");
+    WriteRegistryDword(AppStrings[AppRegistrySubkey], "", "Dialup", WizardState.UseDialup);
+    StepBar();
+}
+
+bool RegistrationRun::Accepted(const std::string& command) {
+    if (command.empty()) return false;
+    return SendShellCommand(command.c_str(), WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
+                            CommandTimeoutMs, WizardState.PromptPatterns) == 0;
+}
+
+bool RegistrationRun::Send(const std::string& command, const char* failure) {
+    return Accepted(command) || Fail(failure);
+}
+
+void RegistrationRun::AddLine(const std::string& text) {
+    page_.lstSetting.AddItem(text);
+    page_.lstSetting.Repaint();
+}
+
+void RegistrationRun::StepBar() {
+    page_.pbarSetting.StepBy(BarStep);
+    page_.pbarSetting.Repaint();
+}
+
+bool RegistrationRun::Fail(const char* format) {
+    if (page_.btnCancel) page_.btnCancel->SetEnabled(true);
+    ui::App().MessageBox(WithProductName(format), AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok,
+                         &page_);
+    if (connected_) {
+        CloseBase();
+        connected_ = false;
+    }
+    return false;
+}
+
+bool RegistrationRun::StopRequested() {
+    if (!BaseOperation::ShutdownRequested()) return false;
+    if (connected_) {
+        CloseBase();
+        connected_ = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TfrmSetting::btnNextClick() {
+    if (WizardState.NoDeviceMode == 0) {
+        // Held until the sequence has let go of the libraries: a Yes to the cancel
+        // question during the waits ends the wizard only then.
+        BaseOperation operation;
+        RegistrationRun run(*this);
+        if (run.Execute() != RegistrationRun::Outcome::Registered) return;
+    }
+    pbarSetting.SetPosition(100);
+    pbarSetting.Repaint();
+    ShowEndPage();
+}
+
+void TfrmSetting::ShowEndPage() { MoveTo(EnsurePage(frmEnd)); }

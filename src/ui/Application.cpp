@@ -1,0 +1,180 @@
+#include "ui/Application.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+// Stands in until a real front-end is installed: shows nothing and has no user, so a
+// loop waiting for input ends the application instead of hanging.
+class NullFrontEnd final : public FrontEnd {
+public:
+    void CreatePeer(Control&) override {}
+    void DestroyPeer(Control&) override {}
+    void PropertyChanged(Control&, Property) override {}
+    void ShowForm(Form&, bool) override {}
+    void HideForm(Form&) override {}
+    void Repaint(Control&, RepaintKind) override {}
+    ModalResult MessageBox(const MessageBoxRequest& r) override {
+        return r.Buttons == MsgButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
+    }
+    bool ProcessOne() override { return false; }
+    void WaitForInput() override { App().Terminate(); }
+    Size ScreenSize() override { return {1024, 768}; }
+    void SetCursor(Cursor) override {}
+    FrameExtents Frame(const Form&) override { return {}; }
+};
+
+NullFrontEnd nullFrontEnd;
+
+}  // namespace
+
+Application& App() {
+    static Application app;
+    return app;
+}
+
+Application::Application() : frontEnd_(&nullFrontEnd) {}
+
+Application::~Application() {
+    // The forms go first, while the list they unregister from still exists.
+    while (!owned_.empty()) owned_.pop_back();
+}
+
+void Application::SetFrontEnd(FrontEnd* frontEnd) { frontEnd_ = frontEnd ? frontEnd : &nullFrontEnd; }
+
+void Application::SetTitle(std::string_view title) { title_ = title; }
+
+Form* Application::FindForm(std::string_view name) const {
+    for (Form* f : forms_)
+        if (f->Name() == name) return f;
+    return nullptr;
+}
+
+void Application::Register(Form* form) { forms_.push_back(form); }
+
+void Application::Unregister(Form* form) {
+    std::erase(forms_, form);
+    std::erase(modalStack_, form);
+    std::erase(released_, form);
+    if (mainForm_ == form) mainForm_ = nullptr;
+    if (activeForm_ == form) activeForm_ = nullptr;
+}
+
+void Application::ControlGoing(Control* control) {
+    if (mouseControl_ == control) mouseControl_ = nullptr;
+}
+
+void Application::DestroyForm(Form& form) {
+    auto it = std::find_if(owned_.begin(), owned_.end(),
+                           [&](const std::unique_ptr<Form>& f) { return f.get() == &form; });
+    if (it == owned_.end()) return;
+    std::unique_ptr<Form> going = std::move(*it);
+    owned_.erase(it);
+}
+
+void Application::Release(Form& form) {
+    form.Hide();
+    bool owned = std::any_of(owned_.begin(), owned_.end(),
+                             [&](const std::unique_ptr<Form>& f) { return f.get() == &form; });
+    if (owned && std::find(released_.begin(), released_.end(), &form) == released_.end())
+        released_.push_back(&form);
+}
+
+void Application::DestroyReleased() {
+    while (!released_.empty()) {
+        Form* form = released_.back();
+        released_.pop_back();
+        DestroyForm(*form);
+    }
+}
+
+void Application::Run() {
+    try {
+        while (!terminated_) HandleMessage();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("unknown exception");
+    }
+}
+
+void Application::HandleMessage() {
+    if (!frontEnd_->ProcessOne()) {
+        UpdateHint();  // fell idle
+        if (!terminated_) frontEnd_->WaitForInput();
+    }
+    DestroyReleased();
+}
+
+void Application::ProcessMessages() {
+    frontEnd_->ProcessingMessages();
+    while (frontEnd_->ProcessOne()) {
+    }
+    // The pending batch is done: as idle as a busy program gets, so the hint follows
+    // the mouse inside waits too.
+    UpdateHint();
+    DestroyReleased();
+}
+
+void Application::Terminate() { terminated_ = true; }
+
+ModalResult Application::MessageBox(std::string_view text, std::string_view caption, MsgIcon icon,
+                                    MsgButtons buttons, Form* owner) {
+    MessageBoxRequest request{std::string(text), std::string(caption), icon, buttons, owner};
+    return frontEnd_->MessageBox(request);
+}
+
+void Application::ShowException(std::string_view text) {
+    MessageBox(text, title_, MsgIcon::Error, MsgButtons::Ok);
+}
+
+void Application::UpdateHint() {
+    // Whatever is now under the mouse: a control that went out of sight leaves the
+    // mouse over the nearest parent still shown.
+    Control* c = mouseControl_;
+    while (c && !c->Showing()) c = c->Parent();
+    std::string hint;
+    for (; c; c = c->Parent()) {
+        if (!c->Hint().empty()) {
+            hint = c->Hint();
+            break;
+        }
+    }
+    if (hint == hint_) return;
+    hint_ = std::move(hint);
+    if (auto handler = OnHint) handler();
+}
+
+Size Application::ScreenSize() const { return frontEnd_->ScreenSize(); }
+
+void Application::SetCursor(ui::Cursor cursor) {
+    cursor_ = cursor;
+    frontEnd_->SetCursor(cursor);
+}
+
+bool Application::AcceptsInput(const Form& form) const {
+    return modalStack_.empty() || modalStack_.back() == &form;
+}
+
+void Application::PushModal(Form* form) { modalStack_.push_back(form); }
+void Application::PopModal(Form* form) { std::erase(modalStack_, form); }
+
+void Application::Reset() {
+    while (!owned_.empty()) owned_.pop_back();
+    released_.clear();
+    modalStack_.clear();
+    mainForm_ = nullptr;
+    activeForm_ = nullptr;
+    terminated_ = false;
+    title_.clear();
+    hint_.clear();
+    OnHint = nullptr;
+    showHint_ = true;
+    mouseControl_ = nullptr;
+    SetCursor(ui::Cursor::Arrow);
+}
+
+}  // namespace ui

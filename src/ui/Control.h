@@ -1,0 +1,158 @@
+// The base of every form and control: a plain C++ object holding its properties. A
+// front-end (FrontEnd.h) mirrors it as a native window when there is one.
+//
+// Setters called by the program never fire events (OnClick, OnChange...): events come
+// from the user only (UserInput.h). Handlers that must run after a programmatic change
+// are called by the program itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Types.h"
+
+namespace ui {
+
+class Form;
+
+using NotifyEvent = std::function<void()>;
+
+class Control {
+public:
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Kind GetKind() const { return kind_; }
+    const std::string& Name() const { return name_; }
+    Control* Parent() const { return parent_; }
+    // The form this control lives on (itself for a form).
+    Form* OwnerForm() const;
+    // Children in the order they were added (also the drawing order: later is on top).
+    const std::vector<std::unique_ptr<Control>>& Children() const { return children_; }
+
+    // Adds a child control of type T (ui::Panel, ui::Button, ...) at the end.
+    template <class T>
+    T& Add(std::string name) {
+        auto child = std::make_unique<T>(std::move(name));
+        T& ref = *child;
+        Adopt(std::move(child));
+        return ref;
+    }
+    // Destroys a direct child.
+    void Remove(Control& child);
+    // A control of this name anywhere below this one (depth first), or nullptr.
+    Control* FindDescendant(std::string_view name) const;
+
+    // ---- Bounds (relative to the parent's client area; a form: screen, outer size) ----
+    virtual Rect Bounds() const { return bounds_; }
+    virtual void SetBounds(const Rect& r);
+    int Left() const { return Bounds().Left; }
+    int Top() const { return Bounds().Top; }
+    int Width() const { return Bounds().Width; }
+    int Height() const { return Bounds().Height; }
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    // Client area size (a form's excludes its border and title bar).
+    virtual Size ClientSize() const { return {bounds_.Width, bounds_.Height}; }
+
+    // ---- Caption or text: one text per control (label caption, edit text, ...) ----
+    virtual const std::string& Text() const { return text_; }
+    virtual void SetText(std::string_view text);
+    const std::string& Caption() const { return Text(); }
+    void SetCaption(std::string_view text) { SetText(text); }
+
+    const std::string& Hint() const { return hint_; }
+    void SetHint(std::string_view hint);
+
+    // ---- State ----
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool on);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Enabled, and every parent enabled too.
+    bool EnabledInTree() const;
+    // Visible, with every parent visible, on a visible form.
+    bool Showing() const;
+
+    // ---- Font and colour ----
+    // The effective font: the control's own, else its parent's (as a form designer's
+    // "parent font").
+    const Font& GetFont() const;
+    void SetFont(const Font& font);
+    bool ParentFont() const { return !ownFont_.has_value(); }
+    Color GetColor() const;
+    void SetColor(Color c);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool on);
+
+    // ---- Focus and tab order ----
+    // Controls that can hold the keyboard focus (buttons, edits, options, lists...).
+    virtual bool Focusable() const { return false; }
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool on) { tabStop_ = on; }
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order) { tabOrder_ = order; }
+    // Focusable, enabled in tree and showing.
+    bool CanFocus() const;
+    // Moves the keyboard focus here. On a hidden form this only records the control as
+    // the one to focus when the form is shown. Returns false when it cannot take focus.
+    bool SetFocus();
+    bool Focused() const;
+
+    // ---- Painting: explicit requests are passed to the front-end ----
+    void Repaint();     // draw now
+    void Update();      // draw the pending invalid parts now
+    void Invalidate();  // draw at the next chance
+
+    // ---- Events ----
+    NotifyEvent OnClick;
+    NotifyEvent OnEnter;  // received the focus
+    NotifyEvent OnExit;   // lost the focus
+
+    // The front-end's native object (window handle, widget); the model never reads it.
+    void* NativePeer() const { return peer_; }
+    void SetNativePeer(void* peer) { peer_ = peer; }
+
+protected:
+    Control(Kind kind, std::string name);
+    // Tells the front-end about a change, when this control has a native peer.
+    void Changed(Property p);
+    void Adopt(std::unique_ptr<Control> child);
+    // Removes children and the native peer; called from the most derived destructor
+    // path so the front-end still sees a complete object.
+    void Teardown();
+    bool HasPeer() const { return hasPeer_; }
+    void CreatePeers();  // this control and its children, parent first
+
+    std::string text_;
+
+private:
+    friend class Form;
+    Kind kind_;
+    std::string name_;
+    Control* parent_ = nullptr;
+    std::vector<std::unique_ptr<Control>> children_;
+    Rect bounds_;
+    std::string hint_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    std::optional<Font> ownFont_;
+    Color color_ = ColorButtonFace;
+    bool parentColor_ = true;
+    bool tabStop_ = false;
+    int tabOrder_ = 0;
+    bool hasPeer_ = false;
+    bool tornDown_ = false;
+    void* peer_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,270 @@
+#include "ui/Form.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/Application.h"
+
+namespace ui {
+
+Form::Form(std::string name) : Control(Kind::Form, std::move(name)) {
+    visible_ = false;
+    parentColor_ = false;
+    App().Register(this);
+    CreatePeers();
+}
+
+Form::~Form() {
+    Teardown();
+    App().Unregister(this);
+}
+
+void Form::Created() {
+    if (auto handler = OnCreate) handler();
+}
+
+Rect Form::Bounds() const {
+    FrameExtents f = App().Front().Frame(*this);
+    return {left_, top_, clientSize_.Width + f.Left + f.Right, clientSize_.Height + f.Top + f.Bottom};
+}
+
+void Form::SetBounds(const Rect& r) {
+    FrameExtents f = App().Front().Frame(*this);
+    Size client{std::max(0, r.Width - f.Left - f.Right), std::max(0, r.Height - f.Top - f.Bottom)};
+    if (left_ == r.Left && top_ == r.Top && clientSize_ == client) return;
+    left_ = r.Left;
+    top_ = r.Top;
+    clientSize_ = client;
+    Changed(Property::Bounds);
+}
+
+void Form::SetClientSize(int width, int height) {
+    Size client{std::max(0, width), std::max(0, height)};
+    if (clientSize_ == client) return;
+    clientSize_ = client;
+    Changed(Property::Bounds);
+}
+
+void Form::SetBorderStyle(BorderStyle s) {
+    borderStyle_ = s;
+    Changed(Property::Appearance);
+}
+
+void Form::SetBorderIcons(unsigned icons) {
+    borderIcons_ = icons;
+    Changed(Property::Appearance);
+}
+
+void Form::SetWindowState(WindowState s) {
+    if (windowState_ == s) return;
+    windowState_ = s;
+    Changed(Property::WindowState);
+}
+
+void Form::BringToFront() {
+    if (!Visible()) return;
+    App().Front().ShowForm(*this, modal_);
+    App().SetActiveForm(this);
+}
+
+void Form::Center() {
+    Size screen = App().ScreenSize();
+    Rect r = Bounds();
+    SetBounds({(screen.Width - r.Width) / 2, (screen.Height - r.Height) / 2, r.Width, r.Height});
+}
+
+void Form::VisibilityChanged(bool visible) {
+    if (visible) {
+        if (position_ == FormPosition::ScreenCenter) Center();
+        App().Front().ShowForm(*this, modal_);
+        App().SetActiveForm(this);
+        if (auto handler = OnShow) handler();
+        FocusFirst();
+        return;
+    }
+    App().Front().HideForm(*this);
+    if (App().ActiveForm() == this) {
+        Form* next = nullptr;
+        for (Form* f : App().Forms())
+            if (f != this && f->Visible()) next = f;
+        App().SetActiveForm(next);
+    }
+    if (auto handler = OnHide) handler();
+}
+
+void Form::FocusFirst() {
+    if (!Visible()) return;
+    if (activeControl_ && activeControl_->CanFocus()) {
+        App().Front().FocusChanged(activeControl_);
+        return;
+    }
+    for (Control* c : TabOrderList(true)) {
+        if (c->CanFocus()) {
+            MoveFocus(c);
+            return;
+        }
+    }
+}
+
+void Form::MoveFocus(Control* to) {
+    Control* from = activeControl_;
+    if (from == to) return;
+    activeControl_ = to;
+    App().Front().FocusChanged(to);
+    if (from)
+        if (auto handler = from->OnExit) handler();
+    if (to)
+        if (auto handler = to->OnEnter) handler();
+}
+
+void Form::ControlGoing(Control* c) {
+    if (activeControl_ == c) activeControl_ = nullptr;
+    // Labels that would focus it forget it.
+    std::vector<Control*> stack{this};
+    while (!stack.empty()) {
+        Control* node = stack.back();
+        stack.pop_back();
+        if (node->GetKind() == Kind::Label && static_cast<Label*>(node)->FocusControl() == c)
+            static_cast<Label*>(node)->SetFocusControl(nullptr);
+        for (auto& child : node->Children()) stack.push_back(child.get());
+    }
+}
+
+ModalResult Form::ShowModal() {
+    if (modal_ || Visible()) return ModalResult::None;  // a shown form cannot become modal
+    modal_ = true;
+    modalResult_ = ModalResult::None;
+    App().PushModal(this);
+    App().Front().ModalStarted(*this);
+    Show();
+    for (;;) {
+        if (App().Terminated()) {
+            modalResult_ = ModalResult::Cancel;
+            break;
+        }
+        if (modalResult_ != ModalResult::None) {
+            // The form may still refuse to close; then the loop goes on.
+            if (!CloseQuery() || DoClose(CloseAction::Hide) == CloseAction::None)
+                modalResult_ = ModalResult::None;
+            else
+                break;
+        }
+        App().HandleMessage();
+    }
+    Hide();
+    App().Front().ModalEnded(*this);
+    App().PopModal(this);
+    modal_ = false;
+    return modalResult_;
+}
+
+bool Form::CloseQuery() {
+    bool canClose = true;
+    if (auto handler = OnCloseQuery) handler(canClose);
+    return canClose;
+}
+
+CloseAction Form::DoClose(CloseAction action) {
+    if (auto handler = OnClose) handler(action);
+    return action;
+}
+
+void Form::Close() {
+    if (modal_) {
+        modalResult_ = ModalResult::Cancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    CloseAction action = DoClose(CloseAction::Hide);
+    if (action == CloseAction::None) return;
+    if (App().MainForm() == this) {
+        App().Terminate();
+        return;
+    }
+    switch (action) {
+    case CloseAction::Hide: Hide(); break;
+    case CloseAction::Minimize: SetWindowState(WindowState::Minimized); break;
+    case CloseAction::Free: App().Release(*this); break;
+    case CloseAction::None: break;
+    }
+}
+
+namespace {
+
+// Visible itself and in all its parents below the form (the form may be hidden).
+bool VisibleOnForm(const Control& c) {
+    for (const Control* p = &c; p && p->GetKind() != Kind::Form; p = p->Parent())
+        if (!p->Visible()) return false;
+    return true;
+}
+
+Button* FindButton(const Control& root, bool wantDefault) {
+    for (auto& child : root.Children()) {
+        if (child->GetKind() == Kind::Button && VisibleOnForm(*child)) {
+            auto* b = static_cast<Button*>(child.get());
+            if (wantDefault ? b->IsDefault() : b->IsCancel()) return b;
+        }
+        if (Button* b = FindButton(*child, wantDefault)) return b;
+    }
+    return nullptr;
+}
+
+void CollectTabOrder(const Control& parent, bool tabStopsOnly, std::vector<Control*>& out) {
+    std::vector<Control*> kids;
+    for (auto& child : parent.Children()) kids.push_back(child.get());
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
+    for (Control* c : kids) {
+        if (c->Focusable() && (!tabStopsOnly || c->TabStop())) out.push_back(c);
+        CollectTabOrder(*c, tabStopsOnly, out);
+    }
+}
+
+Control* DeepestAt(Control& parent, int x, int y) {
+    auto& kids = parent.Children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        Control& c = **it;
+        if (c.Visible() && c.Bounds().Contains(x, y)) return DeepestAt(c, x - c.Left(), y - c.Top());
+    }
+    return &parent;
+}
+
+}  // namespace
+
+Button* Form::DefaultButton() const { return FindButton(*this, true); }
+Button* Form::CancelButton() const { return FindButton(*this, false); }
+
+std::vector<Control*> Form::TabOrderList(bool tabStopsOnly) const {
+    std::vector<Control*> out;
+    CollectTabOrder(*this, tabStopsOnly, out);
+    return out;
+}
+
+void Form::SelectNext(bool forward) {
+    std::vector<Control*> order;
+    for (Control* c : TabOrderList(true))
+        if (c->CanFocus()) order.push_back(c);
+    if (order.empty()) return;
+    auto it = std::find(order.begin(), order.end(), activeControl_);
+    std::size_t i;
+    if (it == order.end())
+        i = forward ? 0 : order.size() - 1;
+    else if (forward)
+        i = (std::size_t(it - order.begin()) + 1) % order.size();
+    else
+        i = (std::size_t(it - order.begin()) + order.size() - 1) % order.size();
+    order[i]->SetFocus();
+}
+
+Control* Form::ControlAt(int x, int y) const {
+    return DeepestAt(const_cast<Form&>(*this), x, y);
+}
+
+void Form::MissingControl(std::string_view name) const {
+    std::fprintf(stderr, "form %s has no control %.*s of the kind asked for\n", Name().c_str(),
+                 int(name.size()), name.data());
+    std::abort();
+}
+
+}  // namespace ui

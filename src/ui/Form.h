@@ -1,0 +1,117 @@
+// A top-level window. Pages and dialogs derive from Form, build their controls from a
+// layout (Layout.h) in their constructor and attach their handlers there; forms are made
+// through Application::CreateForm or MakeForm, which run OnCreate once the object is
+// complete.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/Control.h"
+#include "ui/Controls.h"
+
+namespace ui {
+
+class Form : public Control {
+public:
+    explicit Form(std::string name);
+    ~Form() override;
+
+    // ---- Window ----
+    // Bounds(): left and top on the screen, width and height of the outer window.
+    Rect Bounds() const override;
+    void SetBounds(const Rect& r) override;
+    Size ClientSize() const override { return clientSize_; }
+    void SetClientSize(int width, int height);
+    BorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(BorderStyle s);
+    unsigned BorderIcons() const { return borderIcons_; }  // BorderIcon bits
+    void SetBorderIcons(unsigned icons);
+    FormPosition Position() const { return position_; }
+    void SetPosition(FormPosition p) { position_ = p; }
+    WindowState GetWindowState() const { return windowState_; }
+    void SetWindowState(WindowState s);
+
+    // ---- Showing ----
+    // Show/Hide (also SetVisible) fire OnShow/OnHide on a change. A form placed at the
+    // screen centre is centred each time it is shown.
+    void BringToFront();
+    // Shows the form modally: input to other forms is refused, and a nested message
+    // loop runs until the modal result is set (a button's modal result, SetModalResult,
+    // Close) and the close request is granted. Returns the result; the form is hidden.
+    ModalResult ShowModal();
+    bool IsModal() const { return modal_; }
+    ModalResult GetModalResult() const { return modalResult_; }
+    void SetModalResult(ModalResult r) { modalResult_ = r; }
+
+    // The close request (close box, Alt+F4, or the program): OnCloseQuery may refuse it;
+    // then OnClose chooses what happens (Hide by default; None keeps the form). A modal
+    // form only gets its modal result set to Cancel; its loop asks the same questions.
+    // Closing the main form terminates the application.
+    void Close();
+
+    // ---- Buttons and focus ----
+    // The first visible default (or cancel) button on the form, or nullptr.
+    Button* DefaultButton() const;
+    Button* CancelButton() const;
+    // The control that has (or, on a hidden form, will get) the keyboard focus.
+    Control* ActiveControl() const { return activeControl_; }
+    // Focusable controls in tab order (parents' order first, then each child's own).
+    std::vector<Control*> TabOrderList(bool tabStopsOnly) const;
+    // Moves the focus to the next (or previous) tab stop.
+    void SelectNext(bool forward);
+
+    // The deepest showing control at a client point, disabled ones included; later
+    // children lie on top of earlier ones.
+    Control* ControlAt(int x, int y) const;
+
+    // A control of this name and kind on the form, or nullptr.
+    template <class T>
+    T* Find(std::string_view name) const {
+        return dynamic_cast<T*>(FindDescendant(name));
+    }
+    // Like Find, but a missing control is a build fault: reported and aborted.
+    template <class T>
+    T& Get(std::string_view name) const {
+        T* c = Find<T>(name);
+        if (!c) MissingControl(name);
+        return *c;
+    }
+
+    // ---- Events ----
+    NotifyEvent OnCreate;   // once, after construction (CreateForm / MakeForm)
+    NotifyEvent OnShow;     // each time the form becomes visible
+    NotifyEvent OnHide;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void(CloseAction& action)> OnClose;
+
+    // Runs OnCreate; called once by CreateForm / MakeForm.
+    void Created();
+
+private:
+    friend class Control;
+    friend class Application;
+    void VisibilityChanged(bool visible);
+    void SetActiveControl(Control* c) { activeControl_ = c; }
+    void ControlGoing(Control* c);  // a control is being destroyed
+    void MoveFocus(Control* to);    // OnExit of the old control, OnEnter of the new one
+    bool CloseQuery();
+    CloseAction DoClose(CloseAction action);
+    void Center();
+    void FocusFirst();
+    [[noreturn]] void MissingControl(std::string_view name) const;
+
+    Size clientSize_;
+    int left_ = 0;
+    int top_ = 0;
+    BorderStyle borderStyle_ = BorderStyle::Sizeable;
+    unsigned borderIcons_ = IconSystemMenu | IconMinimize | IconMaximize;
+    FormPosition position_ = FormPosition::Designed;
+    WindowState windowState_ = WindowState::Normal;
+    bool modal_ = false;
+    ModalResult modalResult_ = ModalResult::None;
+    Control* activeControl_ = nullptr;
+};
+
+}  // namespace ui

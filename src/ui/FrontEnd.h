@@ -1,0 +1,64 @@
+// What a front-end (headless, Win32, GTK) provides to the form model. Each form and
+// control gets one native peer; the model tells the front-end what changed and the
+// front-end reads the new value back from the model. User input flows the other way,
+// through the functions of UserInput.h.
+#pragma once
+
+#include <string>
+
+#include "ui/Types.h"
+
+namespace ui {
+
+class Control;
+class Form;
+
+struct MessageBoxRequest {
+    std::string Text;
+    std::string Caption;
+    MsgIcon Icon = MsgIcon::None;
+    MsgButtons Buttons = MsgButtons::Ok;
+    Form* Owner = nullptr;  // parent window, or nullptr
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Native peers. CreatePeer is called parent first (a form before its controls),
+    // when a form is made and when a control is added to one; DestroyPeer children
+    // first.
+    virtual void CreatePeer(Control& control) = 0;
+    virtual void DestroyPeer(Control& control) = 0;
+    virtual void PropertyChanged(Control& control, Property property) = 0;
+
+    // A form became visible (modal: inside ShowModal) or hidden; its Visible property
+    // has already changed.
+    virtual void ShowForm(Form& form, bool modal) = 0;
+    virtual void HideForm(Form& form) = 0;
+    // While a modal form is up the other forms take no input.
+    virtual void ModalStarted(Form& /*form*/) {}
+    virtual void ModalEnded(Form& /*form*/) {}
+    virtual void FocusChanged(Control* /*focused*/) {}
+
+    // An explicit repaint request of the program.
+    virtual void Repaint(Control& control, RepaintKind kind) = 0;
+
+    // A modal message box; returns the button chosen.
+    virtual ModalResult MessageBox(const MessageBoxRequest& request) = 0;
+
+    // Application::ProcessMessages is about to process the pending messages.
+    virtual void ProcessingMessages() {}
+    // Dispatches one pending input event; false when none is pending.
+    virtual bool ProcessOne() = 0;
+    // Blocks until input may be pending. A front-end that will never get any more input
+    // (a headless script that has run out) terminates the application instead.
+    virtual void WaitForInput() = 0;
+
+    virtual Size ScreenSize() = 0;
+    virtual void SetCursor(Cursor cursor) = 0;
+    // What a form's border and title bar add to its client area.
+    virtual FrameExtents Frame(const Form& form) = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+// What the user can do, as the front-ends deliver it to the form model: every front-end
+// (and a program acting as the user in the headless one) goes through these, so a click
+// fires the same events whichever front-end made it.
+//
+// Each returns false, and changes nothing, when a real user could not do it: the
+// control is disabled (itself or a parent), not showing, or on a form behind a modal one.
+#pragma once
+
+#include <string_view>
+
+#include "ui/Types.h"
+
+namespace ui {
+
+class Control;
+class Form;
+class Edit;
+class CheckBox;
+class ComboBox;
+
+namespace input {
+
+// A mouse click: focuses a focusable control, then per kind: a radio button is checked
+// (its siblings unchecked) and OnClick fires only if it was not checked yet; a check box
+// toggles and fires OnClick; a button sets its modal result on the form, then fires
+// OnClick; anything else fires OnClick.
+bool Click(Control& control);
+// Replaces the edit's text with what the user types, cut to its maximum length;
+// focuses it and fires OnChange when the text changed. Refused on a read-only edit.
+bool TypeText(Edit& edit, std::string_view text);
+// Clicks the check box when its state differs from the one wanted.
+bool SetCheck(CheckBox& box, bool checked);
+// Chooses an item of a combo box; focuses it and fires OnChange (every choice, also of
+// the item already selected, as a list does).
+bool ChooseItem(ComboBox& combo, int index);
+// Moves the mouse over a control (nullptr: off our windows). Any showing control can be
+// hovered, disabled ones included. The hint follows when the application falls idle.
+bool Hover(Control* control);
+// Enter: clicks the focused button, else the form's default button (visible, enabled).
+bool PressEnter(Form& form);
+// Escape: clicks the form's cancel button (visible, enabled).
+bool PressEscape(Form& form);
+// Alt+key: a label moves the focus to its focus control; a button, radio button or
+// check box with that accelerator is clicked.
+bool PressAccelerator(Form& form, char key);
+// Tab or Shift+Tab.
+bool PressTab(Form& form, bool forward = true);
+// The title bar's close box or Alt+F4: the form's close request.
+bool RequestClose(Form& form);
+
+}  // namespace input
+}  // namespace ui

@@ -1,0 +1,106 @@
+// The option table, number reading and the program's paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "state/WizardState.h"
+
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetWizardState(); }
+    void Apply(std::vector<std::string> args) {
+        args.insert(args.begin(), "vxsyswiz");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ApplyCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+};
+
+struct OptionCase {
+    std::vector<std::string> args;
+    int32_t WizardStateRecord::*field;
+    int32_t expected;
+};
+
+TEST_F(CommandLineTest, OptionsSetTheirFieldsWithPrefixAndCaseRules) {
+    const OptionCase cases[] = {
+        {{"/X:120", "/Y:80"}, &WizardStateRecord::WindowLeft, 120},
+        {{"/X:120", "/Y:80"}, &WizardStateRecord::WindowTop, 80},
+        {{"/x:  -7px"}, &WizardStateRecord::WindowLeft, -7},
+        {{"/setup:abc"}, &WizardStateRecord::SetupStage, 0},
+        {{"/SETUP:65535"}, &WizardStateRecord::SetupStage, 65535},
+        {{"/setup:99999999999"}, &WizardStateRecord::SetupStage, INT32_MAX},
+        {{"/DEBUG"}, &WizardStateRecord::DebugMode, 1},
+        {{"/debugx"}, &WizardStateRecord::DebugMode, 0},
+        {{"/nonrp"}, &WizardStateRecord::NoDeviceMode, 1},
+        {{"/normalmode", "/afterinstall"}, &WizardStateRecord::AfterInstall, 1},
+        {{"/afterinstall", "/normalmode"}, &WizardStateRecord::AfterInstall, 0},
+        {{"/include"}, &WizardStateRecord::BaseTypeOverride, 0},
+        {{"/Adapter"}, &WizardStateRecord::BaseTypeOverride, 1},
+        {{"/exclude"}, &WizardStateRecord::BaseTypeOverride, 2},
+        {{"/adsl"}, &WizardStateRecord::ModemTypeOverride, 1},
+        {{"/adsl", "/noadsl"}, &WizardStateRecord::ModemTypeOverride, 0},
+        {{"/winnt"}, &WizardStateRecord::OsType, 3},
+        {{"/win2k"}, &WizardStateRecord::OsType, 6},
+        {{"/win98"}, &WizardStateRecord::OsType, 4},
+        {{"/winme"}, &WizardStateRecord::OsType, 7},
+        {{"/win95", "unknown", "/winxp"}, &WizardStateRecord::OsType, 1},
+        // /hwnd: is taken and changes nothing, even with a number after it.
+        {{"/hwnd:1234"}, &WizardStateRecord::WindowLeft, 0},
+    };
+    for (const OptionCase& c : cases) {
+        ResetWizardState();
+        Apply(c.args);
+        EXPECT_EQ(WizardState.*c.field, c.expected) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(CommandLineTest, AnArgumentLongerThanTheWorkBufferIsCut) {
+    std::string huge = "/x:" + std::string(5000, '9');
+    Apply({huge, "/setup:" + std::string(5000, ' ') + "5"});
+    EXPECT_EQ(WizardState.WindowLeft, INT32_MAX);
+    EXPECT_EQ(WizardState.SetupStage, 0);  // the digits lie beyond the buffer
+}
+
+struct PathCase {
+    const char* programDir;
+    const char* iniPath;
+};
+
+TEST_F(CommandLineTest, IniPathHasExactlyOneSeparatorBeforeTheFileName) {
+    const PathCase cases[] = {
+        {"C:\\Program Files\\VARNOX\\", "C:\\Program Files\\VARNOX\\VARNOX.INI"},
+        {"C:\\Program Files\\VARNOX", "C:\\Program Files\\VARNOX\\VARNOX.INI"},
+        {"/opt/varnox/", "/opt/varnox/VARNOX.INI"},
+        {"/opt/varnox", "/opt/varnox/VARNOX.INI"},
+        // "ソ" ends in the byte of a backslash: it is no separator.
+        {"C:\\\x83\x5C", "C:\\\x83\x5C\\VARNOX.INI"},
+    };
+    for (const PathCase& c : cases) {
+        CopyText(WizardState.ProgramDir, c.programDir);
+        FormIniPath();
+        EXPECT_STREQ(WizardState.IniPath, c.iniPath) << c.programDir;
+    }
+}
+
+TEST_F(CommandLineTest, ProgramDirIsTheDirectoryOfArgumentZero) {
+    SetProgramDir("C:\\VARNOX\\\x83\x5C\\VxSysWiz.exe");
+    EXPECT_STREQ(WizardState.ProgramDir, "C:\\VARNOX\\\x83\x5C\\");
+    SetProgramDir("/opt/varnox/bin/vxsyswiz-cli");
+    EXPECT_STREQ(WizardState.ProgramDir, "/opt/varnox/bin/");
+}
+
+TEST_F(CommandLineTest, OverlongPathsStayInsideTheirBuffers) {
+    const std::string deep = "/" + std::string(1000, 'd') + "/vxsyswiz";
+    SetProgramDir(deep.c_str());
+    EXPECT_EQ(std::strlen(WizardState.ProgramDir), sizeof WizardState.ProgramDir - 1);
+    FormIniPath();
+    EXPECT_EQ(std::strlen(WizardState.IniPath), sizeof WizardState.IniPath - 1);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Whole runs with the real libraries: start-up and shut-down, and the unattended runner
+// against the simulator on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "SimulatedBase.h"
+#include "app/Splash.h"
+#include "app/Unattended.h"
+#include "common/AccountScramble.h"
+#include "common/Environment.h"
+#include "link/Binding.h"
+#include "pages/Start.h"
+#include "platform/Platform.h"
+#include "ui/Application.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RunTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (!sim::MissingBinaries().empty()) GTEST_SKIP() << "not built:" << sim::MissingBinaries();
+    }
+    std::string ProgramPath() const { return (TempDir() / "vxsyswiz").string(); }
+};
+
+struct PlacementCase {
+    std::vector<std::string> options;
+    bool centredX, centredY;
+};
+
+TEST_F(RunTest, StartUpPlacesTheStartPageAndCancelShutsDown) {
+    const PlacementCase cases[] = {
+        {{"/X:120", "/Y:80", "/debug", "/winnt"}, false, false},
+        {{"/x:0", "/y:80"}, true, false},
+        {{"/x:1024", "/y:-5"}, true, true},
+    };
+    for (const PlacementCase& c : cases) {
+        ResetApplicationShell();
+        front.ClearScript();
+        ui::Rect placed;
+        bool busyGone = false;
+        front.OnIdle = [&] {
+            if (ui::App().Terminated() || !frmStart) return false;
+            placed = frmStart->Bounds();
+            busyGone = frmSplash == nullptr && frmStart->Visible();
+            front.QueueAnswer(ui::ModalResult::Yes);
+            ui::input::Click(*frmStart->btnCancel);
+            return true;
+        };
+        std::vector<std::string> args{ProgramPath()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Run(args), 0);
+        EXPECT_TRUE(busyGone);
+        const ui::Size screen = ui::App().ScreenSize();
+        EXPECT_EQ(placed.Left, c.centredX ? (screen.Width - placed.Width) / 2 : 120);
+        EXPECT_EQ(placed.Top, c.centredY ? (screen.Height - placed.Height) / 2 : 80);
+        EXPECT_EQ(Qln.QlnGetOsVersion(), 0) << "the device library is unloaded at the end";
+    }
+    EXPECT_EQ(std::string(WizardState.IniPath), (TempDir() / "VARNOX.INI").string());
+    // Only the first run had /debug; its start line shows the code of /winnt.
+    const std::string log = ReadFile(TempDir() / "VxSysWiz.log");
+    EXPECT_EQ(log.find("\r\n-------- Report Log Start [OSType:03] ("), 0u) << log;
+    EXPECT_EQ(log.find("Report Log Start", 30), std::string::npos);
+}
+
+// The installation: the service account and one provider the base's modem takes.
+void WriteProfileFile(const std::filesystem::path& dir) {
+    std::string id, password;
+    ASSERT_TRUE(devlibs::Scramble("svc", &id));
+    ASSERT_TRUE(devlibs::Scramble("svcpw", &password));
+    std::ofstream ini(dir / "VARNOX.INI");
+    ini << "[VARNOX]\r\nServiceId=" << id << "\r\nServicePassword=" << password << "\r\n"
+        << "[eAccess PPPoE]\r\nSysMode=pppoe\r\nCapsule=LLC\r\nUpVCI=32\r\nUpVPI=0\r\n";
+}
+
+std::filesystem::path WriteAnswers(const std::filesystem::path& dir, const std::string& body) {
+    std::ofstream(dir / "answers.ini") << "[Answers]\n" << body;
+    return dir / "answers.ini";
+}
+
+// The command lines the simulator received after the last successful login.
+std::vector<std::string> CommandsOfLastLogin(const std::vector<std::string>& transcript) {
+    std::vector<std::string> lines;
+    for (const std::string& entry : transcript) {
+        if (entry.find("\"login\"") != std::string::npos && entry.find("\"ok\": true") != std::string::npos) {
+            lines.clear();
+            continue;
+        }
+        const std::string key = "\"line\": \"";
+        const size_t at = entry.find(key);
+        if (at == std::string::npos) continue;
+        const size_t end = entry.rfind('"');
+        lines.push_back(entry.substr(at + key.size(), end - at - key.size()));
+    }
+    return lines;
+}
+
+class UnattendedTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        if (IsSkipped()) return;
+        platform::SetClockForTesting(nullptr, nullptr);  // the link's time-outs are real
+        WriteProfileFile(TempDir());
+        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
+        std::filesystem::create_directory(TempDir() / "base");
+    }
+    void TearDown() override {
+        devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
+        devlibs::SetEnvVar("VARNOX_BASE_PORT", nullptr);
+        base.reset();
+        RunTest::TearDown();
+    }
+    bool StartBase(std::vector<std::string> options) {
+        options.insert(options.end(), {"--service-account", "svc:svcpw", "--modem", "internal", "--restart-seconds", "1"});
+        if (!base->Start(options)) return false;
+        devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", "127.0.0.1");
+        devlibs::SetEnvVar("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str());
+        return true;
+    }
+    int RunAnswers(const std::string& body) { return RunAnswersFile(WriteAnswers(TempDir(), body)); }
+    int RunAnswersFile(const std::filesystem::path& file) {
+        std::string error;
+        EXPECT_TRUE(LoadAnswers(file.string().c_str(), answers, error)) << error;
+        UnattendedRun run(answers, front, out);
+        std::string arg0 = ProgramPath();
+        char* argv[] = {arg0.data(), nullptr};
+        const int code = run.Run(1, argv);
+        failure = run.Failure();
+        return code;
+    }
+
+    std::unique_ptr<sim::SimulatedBase> base;
+    UnattendedAnswers answers;
+    std::ostringstream out;
+    std::string failure;
+};
+
+// The README's example answers on a new base with an internal modem.
+TEST_F(UnattendedTest, ExampleAnswersConfigureANewBaseWithTheInternalModem) {
+    ASSERT_TRUE(StartBase({}));
+    const int code = RunAnswersFile(std::filesystem::path(VARNOX_SOURCE_DIR) / "docs" / "answers-example.ini");
+    ASSERT_EQ(code, UnattendedDone) << failure << "\n" << out.str();
+
+    const std::string saved = ReadFile(TempDir() / "base" / "state");
+    for (const char* setting : {"name=Office-1\n", "mode=router\n", "adslmode=pppoe\n", "wan22_mode=pppoe\n",
+                                "atm1_name=eAccess PPPoE\n", "atm1_vc=llcencap\n", "admin_password=Secret99\n"}) {
+        EXPECT_NE(saved.find(setting), std::string::npos) << setting << "\n" << saved;
+    }
+
+    std::vector<std::string> commands = CommandsOfLastLogin(base->Transcript());
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[2].rfind("time ", 0), 0u) << commands[2];
+    commands.erase(commands.begin() + 2);
+    const std::vector<std::string> expected = {
+        "admin ,********,********"  /* the simulator masks passwords */, "sys name Office-1", "sys mode router",
+        "entry wan 22 connection mode pppoe", "sys adsl include", "pppoe hub adsl", "pppoe change adsl",
+        "entry atm 1 name eAccess PPPoE", "entry atm 1 vc llcencap", "entry atm 1 upvci 32",
+        "entry atm 1 upvpi 0", "sys adslmode pppoe", "save sys"};
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + std::min(commands.size(), expected.size())),
+              expected);
+
+    const std::string printed = out.str();
+    for (const char* seen : {"== VARNOXベース基本設定ウィザードを開始します\n", " * VARNOXに接続\n",
+                             " * VARNOXの動作モード設定(PPPoEモード)\n", " * ダイヤルアップ接続併用の有無\n",
+                             "== 設定が終了しました\n"}) {
+        EXPECT_NE(printed.find(seen), std::string::npos) << seen << "\n" << printed;
+    }
+    EXPECT_EQ(printed.find("Secret99"), std::string::npos);  // never shown
+}
+
+TEST_F(UnattendedTest, RefusedAdministratorPasswordEndsWithoutCommands) {
+    ASSERT_TRUE(StartBase({"--admin-password", "Right1"}));
+    const int code = RunAnswers("AdminPassword=Wrong1\nLine=lan\nMode=router\n");
+    EXPECT_EQ(code, UnattendedFailed) << out.str();
+    EXPECT_NE(failure.find("refused"), std::string::npos) << failure;
+    for (const std::string& command : CommandsOfLastLogin(base->Transcript()))
+        EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Start-up that cannot go on, and the single running copy. This executable lives apart
+// from the run-time libraries, so a program directory without them really has none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/Splash.h"
+#include "link/Binding.h"
+#include "pages/Start.h"
+#include "platform/Platform.h"
+#include "ui/Application.h"
+
+namespace {
+
+using StartUpTest = AppFixture;
+
+TEST_F(StartUpTest, MissingDeviceLibraryStopsWithItsMessageWhileBusy) {
+    bool busyDuringMessage = false;
+    front.OnMessageBox = [&](const ui::headless::MessageBoxRecord&) {
+        busyDuringMessage = frmSplash != nullptr;
+        return ui::ModalResult::Ok;
+    };
+    EXPECT_EQ(Run({(TempDir() / "vxsyswiz").string(), "/debug"}), 0);
+    ASSERT_EQ(front.MessageBoxes().size(), 1u);
+    const auto& box = front.MessageBoxes()[0];
+    EXPECT_EQ(box.Text, "QLNSYS.dllのロードに失敗しました。実行を中止します。");
+    EXPECT_EQ(box.Caption, AppStrings[AppTitle]);
+    EXPECT_EQ(box.Icon, ui::MsgIcon::Warning);
+    EXPECT_TRUE(busyDuringMessage);
+    EXPECT_EQ(frmSplash, nullptr);
+    EXPECT_EQ(frmStart, nullptr);  // no page was made
+    EXPECT_EQ(ui::App().GetCursor(), ui::Cursor::Arrow);
+    EXPECT_FALSE(std::filesystem::exists(TempDir() / "VxSysWiz.log"));  // options come later
+}
+
+#ifdef VARNOX_BIN_DIR
+// The device library is there, the status library is not: the stop unloads the first.
+TEST_F(StartUpTest, MissingStatusLibraryUnloadsTheDeviceLibrary) {
+    const std::filesystem::path bin = VARNOX_BIN_DIR;
+    const std::string device = platform::NativeLibraryName(AppStrings[AppDeviceLibrary]);
+    std::filesystem::copy_file(bin / device, TempDir() / device);
+    EXPECT_EQ(Run({(TempDir() / "vxsyswiz").string()}), 0);
+    ASSERT_EQ(front.MessageBoxes().size(), 1u);
+    EXPECT_EQ(front.MessageBoxes()[0].Text, "VxStat.dllのロードに失敗しました。実行を中止します。");
+    EXPECT_EQ(Qln.QlnGetOsVersion(), 0);  // the unbound stub: nothing left loaded
+    EXPECT_EQ(frmStart, nullptr);
+}
+#endif
+
+TEST_F(StartUpTest, SecondCopyTellsTheUserAndEndsWithCodeOne) {
+    platform::InstanceLock* first = platform::AcquireInstanceLock(InstanceMutexName);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Run({(TempDir() / "vxsyswiz").string()}), 1);
+    platform::ReleaseInstanceLock(first);
+    ASSERT_EQ(front.MessageBoxes().size(), 1u);
+    const auto& box = front.MessageBoxes()[0];
+    EXPECT_EQ(box.Text, "VARNOXベース基本設定ウィザードは現在実行中です。");
+    EXPECT_EQ(box.Caption, AppStrings[AppTitle]);
+    EXPECT_EQ(box.Icon, ui::MsgIcon::Warning);
+    EXPECT_TRUE(ui::App().Forms().empty());  // no window at all
+}
+
+}  // namespace

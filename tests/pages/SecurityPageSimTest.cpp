@@ -1,0 +1,149 @@
+// The security page's probe against varnox-basesim on loopback, through the real
+// libraries: the three outcomes and the retry.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "PageFixture.h"
+#include "SimulatedBase.h"
+#include "app/Splash.h"
+#include "common/AccountScramble.h"
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "link/LinkHost.h"
+#include "pages/Basesecurity.h"
+#include "pages/Lineselect.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const char ServiceId[] = "svc01";
+const char ServicePassword[] = "Pass-01";
+
+template <size_t N>
+void HoldScrambled(char (&field)[N], const char* plain) {
+    std::string scrambled;
+    ASSERT_TRUE(devlibs::Scramble(plain, &scrambled));
+    ASSERT_LT(scrambled.size(), N);
+    std::memcpy(field, scrambled.c_str(), scrambled.size() + 1);
+}
+
+class SecurityPageOnBase : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        const std::string missing = sim::MissingBinaries();
+        if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
+        // The libraries and the base keep real time.
+        platform::SetClockForTesting(nullptr, nullptr);
+        setenv("VARNOX_CONFIG_DIR", (TempDir() / "config").string().c_str(), 1);
+        WizardState.NoDeviceMode = 0;
+        LoadReplyPatterns();
+        HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
+        HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
+        RegisterLinkHost();
+    }
+    void TearDown() override {
+        ForgetPages();
+        ui::App().Reset();
+        SetLinkHost(nullptr);
+        BindDeviceLibrary(0);
+        BindStatusLibrary(0);
+        base.reset();
+        unsetenv("VARNOX_BASE_ADDRESS");
+        unsetenv("VARNOX_BASE_PORT");
+        PageFixture::TearDown();
+    }
+
+    // Starts a base and points the libraries at it; with port 0 on any free port.
+    void StartBase(std::vector<std::string> options, int port = 0) {
+        options.insert(options.end(), {"--service-account", std::string(ServiceId) + ":" + ServicePassword});
+        if (port != 0) options.insert(options.end(), {"--listen", "127.0.0.1:" + std::to_string(port)});
+        base = std::make_unique<sim::SimulatedBase>(TempDir());
+        ASSERT_TRUE(base->Start(options)) << "simulator did not start";
+        PointLibrariesAt(base->Port());
+    }
+    void PointLibrariesAt(int port) {
+        setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
+        setenv("VARNOX_BASE_PORT", std::to_string(port).c_str(), 1);
+        if (!bound) {
+            ASSERT_EQ(BindDeviceLibrary(1), 1);
+            ASSERT_EQ(BindStatusLibrary(1), 1);
+            bound = true;
+        }
+        // The wizard must never fall back to its factory address from a test.
+        char address[128] = {};
+        ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
+        ASSERT_STREQ(address, "127.0.0.1");
+    }
+    size_t Logins() const {
+        size_t n = 0;
+        for (const std::string& line : base->Transcript()) n += line.find("\"login\"") != std::string::npos;
+        return n;
+    }
+
+    std::unique_ptr<sim::SimulatedBase> base;
+    bool bound = false;
+};
+
+TEST_F(SecurityPageOnBase, NoPasswordYetOffersTheBasesName) {
+    StartBase({"--name", "SIM-BASE"});
+    TfrmBaseSecurity& p = Open(frmBaseSecurity);
+
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(WizardState.SecurityState, 0);
+    EXPECT_TRUE(p.pnlSecurity.Visible());
+    EXPECT_EQ(p.txtName.Text(), "SIM-BASE");
+    EXPECT_EQ(p.btnNext.Caption(), "次へ(&N) >");
+    const size_t logins = Logins();
+    EXPECT_EQ(logins, 2u);  // the service account, then the factory login
+
+    // Back to the start page and forward again: no second probe.
+    ASSERT_TRUE(front.TypeText(p.txtPW, "typed"));
+    p.Hide();
+    p.Show();
+    EXPECT_EQ(Logins(), logins);
+    EXPECT_EQ(p.txtPW.Text(), "typed");
+}
+
+TEST_F(SecurityPageOnBase, PasswordAlreadySetNeedsNoInput) {
+    StartBase({"--admin-password", "Adm1nPw"});
+    TfrmBaseSecurity& p = Open(frmBaseSecurity);
+
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(WizardState.SecurityState, 1);
+    EXPECT_FALSE(p.pnlSecurity.Visible());
+    EXPECT_FALSE(p.pnlSecurity.Enabled());
+    ASSERT_TRUE(front.Click(p.btnNext));
+    ASSERT_NE(frmLineSelect, nullptr);
+    EXPECT_TRUE(frmLineSelect->Visible());
+}
+
+TEST_F(SecurityPageOnBase, UnreachableBaseOffersRetry) {
+    // A port that was free a moment ago: nothing listens there now.
+    StartBase({});
+    const int port = base->Port();
+    base.reset();
+    PointLibrariesAt(port);
+
+    TfrmBaseSecurity& p = Open(frmBaseSecurity);
+    EXPECT_EQ(WizardState.SecurityState, -1);
+    const auto box = OnlyMessage();
+    EXPECT_EQ(box.Text, "VARNOXに接続できませんでした。");
+    EXPECT_EQ(box.Icon, ui::MsgIcon::Warning);
+    EXPECT_FALSE(p.pnlSecurity.Visible());
+    EXPECT_EQ(p.btnNext.Caption(), "再試行(&N)");
+
+    // The base comes up; Retry probes again and the page stays.
+    front.ClearScript();
+    StartBase({"--name", "BACK-AGAIN"}, port);
+    ASSERT_TRUE(front.Click(p.btnNext));
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(WizardState.SecurityState, 0);
+    EXPECT_EQ(p.btnNext.Caption(), "次へ(&N) >");
+    EXPECT_EQ(p.txtName.Text(), "BACK-AGAIN");
+    EXPECT_TRUE(p.Visible());
+    EXPECT_EQ(frmLineSelect, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+
+namespace {
+
+using uitest::HeadlessTest;
+using namespace ui;
+using headless::MessageBoxRecord;
+
+class FormTest : public HeadlessTest {};
+
+TEST_F(FormTest, OptionsFormOneGroupPerParent) {
+    Form& page = Build("frmModeSelect");
+    page.Show();
+    auto& yes = page.Get<RadioButton>("optModemYes");
+    auto& no = page.Get<RadioButton>("optModemNo");
+    auto& pppoe = page.Get<RadioButton>("optADSLPPPoE");
+    auto& local = page.Get<RadioButton>("optADSLLocal");
+    auto& otherLocal = page.Get<RadioButton>("optOtherLocal");
+    int noClicks = 0;
+    no.OnClick = [&] { ++noClicks; };
+
+    pppoe.SetChecked(true);
+    otherLocal.SetChecked(true);
+    ASSERT_TRUE(user.Click(yes));
+    ASSERT_TRUE(user.Click(no));
+    EXPECT_FALSE(yes.Checked());
+    EXPECT_TRUE(no.Checked());
+    EXPECT_TRUE(pppoe.Checked()) << "another parent's group is untouched";
+    EXPECT_TRUE(otherLocal.Checked());
+
+    ASSERT_TRUE(user.Click(local));
+    EXPECT_FALSE(pppoe.Checked());
+    EXPECT_TRUE(no.Checked());
+
+    // Clicking the checked option again is no change and no click event.
+    ASSERT_TRUE(user.Click(no));
+    EXPECT_EQ(noClicks, 1);
+
+    // A greyed-out group takes no clicks.
+    page.Get<Panel>("pnlModemNo").SetEnabled(false);
+    EXPECT_FALSE(user.Click(pppoe));
+    EXPECT_TRUE(local.Checked());
+}
+
+TEST_F(FormTest, HintIsThatOfTheNearestParentWithOneWorkedOutWhenIdle) {
+    Form& page = Build("frmLineSelect");
+    page.Show();
+    auto& panel = page.Get<Panel>("pnlMode");
+    auto& option = page.Get<RadioButton>("optLineCATV");
+    auto& label = page.Get<Label>("lblLineCATV");
+    panel.SetHint("panel");
+    option.SetHint("short|option");
+    int changes = 0;
+    App().OnHint = [&] { ++changes; };
+
+    user.Hover(&label);
+    EXPECT_EQ(App().Hint(), "") << "not before the application falls idle";
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "panel");
+
+    option.SetEnabled(false);
+    user.Hover(&option);
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "short|option") << "disabled controls keep their hint";
+    EXPECT_EQ(LongHint(App().Hint()), "option");
+
+    App().ProcessMessages();
+    EXPECT_EQ(changes, 2) << "notified on changes only";
+
+    // The control under the mouse disappears: the mouse is over its parent now.
+    option.Hide();
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "panel");
+
+    user.Hover(&page.Get<Label>("lblStep"));
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "");
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(FormTest, HintParts) {
+    struct {
+        const char* hint;
+        const char* longPart;
+    } cases[] = {{"", ""}, {"whole", "whole"}, {"a|b", "b"}, {"a|b|c", "b|c"}, {"|b", "b"}, {"a|", ""}};
+    for (auto& c : cases) EXPECT_EQ(LongHint(c.hint), c.longPart) << c.hint;
+}
+
+// The prompt's OK refuses text with a blank the first time, as a checking handler would.
+struct PromptFixture {
+    explicit PromptFixture(Form& form) : dialog(form) {
+        dialog.Get<Button>("btnOK").OnClick = [this] {
+            if (dialog.Get<Edit>("txtPW").Text().find(' ') != std::string::npos) {
+                ++refusals;
+                dialog.SetModalResult(ModalResult::None);
+            }
+        };
+    }
+    Form& dialog;
+    int refusals = 0;
+};
+
+TEST_F(FormTest, ModalFormRunsUntilItsResultIsSetByTheScriptedUser) {
+    auto dialog = MakeForm<Form>("frmLogin");
+    ASSERT_TRUE(BuildForm(*dialog, "frmLogin"));
+    PromptFixture prompt(*dialog);
+    auto& pw = dialog->Get<Edit>("txtPW");
+    std::vector<std::string> typed = {"bad one", "secret"};
+    std::size_t turn = 0;
+    user.OnModalShown = [&](Form& shown) {
+        EXPECT_EQ(&shown, dialog.get());
+        user.TypeText(pw, typed[turn++]);
+        user.PressEnter(shown);
+    };
+    // After a refusal the user types again while the loop waits.
+    user.OnIdle = [&] {
+        if (turn >= typed.size()) return false;
+        user.TypeText(pw, typed[turn++]);
+        return user.Click(dialog->Get<Button>("btnOK"));
+    };
+
+    EXPECT_EQ(dialog->ShowModal(), ModalResult::Ok);
+    EXPECT_EQ(prompt.refusals, 1);
+    EXPECT_EQ(pw.Text(), "secret");
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_FALSE(App().Terminated());
+    EXPECT_EQ(user.Stalls(), 0);
+}
+
+TEST_F(FormTest, ModalFormBlocksOtherFormsAndClosesAsCancel) {
+    Form& page = Build("frmSetting");
+    page.Show();
+    auto dialog = MakeForm<Form>("frmLogin");
+    ASSERT_TRUE(BuildForm(*dialog, "frmLogin"));
+    bool pageTookClick = true;
+    user.OnModalShown = [&](Form& shown) {
+        pageTookClick = user.Click(page.Get<Button>("btnCancel"));
+        user.RequestClose(shown);  // the close box
+    };
+    EXPECT_EQ(dialog->ShowModal(), ModalResult::Cancel);
+    EXPECT_FALSE(pageTookClick);
+    EXPECT_TRUE(user.Click(page.Get<Button>("btnCancel"))) << "input returns after the modal loop";
+}
+
+TEST_F(FormTest, ModalLoopWithNobodyToActEndsTheProgram) {
+    auto dialog = MakeForm<Form>("frmLogin");
+    ASSERT_TRUE(BuildForm(*dialog, "frmLogin"));
+    EXPECT_EQ(dialog->ShowModal(), ModalResult::Cancel);
+    EXPECT_EQ(user.Stalls(), 1);
+    EXPECT_TRUE(App().Terminated());
+}
+
+TEST_F(FormTest, MessageBoxesAreAnsweredByScriptAndRecorded) {
+    Form& page = Build("frmStart");
+    App().SetTitle("Title");
+    user.QueueAnswer(ModalResult::Yes);
+    EXPECT_EQ(App().MessageBox("Quit?", "Title", MsgIcon::Warning, MsgButtons::YesNo, &page), ModalResult::Yes);
+    user.OnMessageBox = [](const MessageBoxRecord& box) {
+        return box.Text == "Again?" ? ModalResult::No : ModalResult::Ok;
+    };
+    EXPECT_EQ(App().MessageBox("Again?", "Title", MsgIcon::Warning, MsgButtons::YesNo), ModalResult::No);
+    user.OnMessageBox = nullptr;
+    // Nobody scripted these: answered as Escape would.
+    EXPECT_EQ(App().MessageBox("Sure?", "Title", MsgIcon::Question, MsgButtons::YesNo), ModalResult::No);
+    App().ShowException("'abc' は整数ではありません");
+
+    const auto& boxes = user.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].Text, "Quit?");
+    EXPECT_EQ(boxes[0].Caption, "Title");
+    EXPECT_EQ(boxes[0].Icon, MsgIcon::Warning);
+    EXPECT_EQ(boxes[0].Buttons, MsgButtons::YesNo);
+    EXPECT_EQ(boxes[0].Answer, ModalResult::Yes);
+    EXPECT_EQ(boxes[0].Owner, "frmStart");
+    EXPECT_TRUE(boxes[0].Scripted);
+    EXPECT_TRUE(boxes[1].Scripted);
+    EXPECT_FALSE(boxes[2].Scripted);
+    EXPECT_EQ(boxes[3].Caption, "Title");
+    EXPECT_EQ(boxes[3].Icon, MsgIcon::Error);
+    EXPECT_EQ(boxes[3].Answer, ModalResult::Ok);
+}
+
+TEST_F(FormTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
+    Form& page = Build("frmBaseSecurity");
+    page.Show();
+    std::vector<std::string> clicked;
+    for (const char* name : {"btnPrev", "btnNext", "btnCancel"})
+        page.Get<Button>(name).OnClick = [&clicked, name] { clicked.push_back(name); };
+
+    EXPECT_TRUE(page.Get<Edit>("txtPW").Focused()) << "the security panel is first in tab order";
+    EXPECT_TRUE(user.PressEnter(page));
+    EXPECT_TRUE(user.PressEscape(page));
+    page.Get<Button>("btnPrev").SetFocus();
+    EXPECT_TRUE(user.PressEnter(page)) << "Enter on a focused button presses that one";
+    page.Get<Button>("btnNext").SetEnabled(false);
+    page.Get<Edit>("txtPW").SetFocus();
+    EXPECT_FALSE(user.PressEnter(page));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"btnNext", "btnCancel", "btnPrev"}));
+
+    Form& end = Build("frmEnd");
+    end.Show();
+    EXPECT_FALSE(user.PressEscape(end)) << "the end page has no cancel button";
+}
+
+TEST_F(FormTest, TypingStopsAtTheMaximumLengthInCharacters) {
+    Form& page = Build("frmBaseSecurity");
+    page.Show();
+    auto& name = page.Get<Edit>("txtName");
+    int changes = 0;
+    name.OnChange = [&] { ++changes; };
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "あ";
+    ASSERT_TRUE(user.TypeText(name, wide));
+    EXPECT_EQ(CharCount(name.Text()), 32u);
+    EXPECT_EQ(name.Text().size(), 32u * 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(page.Get<Edit>("txtPW").DisplayText(), "");
+    user.TypeText(page.Get<Edit>("txtPW"), "abc");
+    EXPECT_EQ(page.Get<Edit>("txtPW").DisplayText(), "***");
+}
+
+TEST_F(FormTest, CloseRequestCanBeRefused) {
+    Form& host = Build("frmInstParent");  // the main form
+    Form& page = Build("frmStart");
+    page.Show();
+    int asked = 0;
+    page.OnCloseQuery = [&](bool& canClose) {
+        ++asked;
+        canClose = false;
+    };
+    EXPECT_TRUE(user.RequestClose(page));
+    EXPECT_TRUE(page.Visible());
+
+    page.OnCloseQuery = nullptr;
+    page.OnClose = [](CloseAction& action) { action = CloseAction::None; };
+    user.RequestClose(page);
+    EXPECT_TRUE(page.Visible());
+    EXPECT_EQ(asked, 1);
+
+    page.OnClose = nullptr;
+    user.RequestClose(page);
+    EXPECT_FALSE(page.Visible()) << "closing hides by default";
+    EXPECT_FALSE(App().Terminated());
+
+    host.Close();
+    EXPECT_TRUE(App().Terminated()) << "closing the main form ends the program";
+}
+
+TEST_F(FormTest, RunLoopServesPostedInputUntilTerminated) {
+    Form& page = Build("frmSetting");
+    page.Show();
+    auto& list = page.Get<ListBox>("lstSetting");
+    page.Get<Button>("btnNext").OnClick = [&] {
+        list.AddItem("step");
+        list.Repaint();
+        App().ProcessMessages();  // a wait inside the handler lets the user act
+        list.AddItem("after wait");
+    };
+    page.Get<Button>("btnCancel").OnClick = [] { App().Terminate(); };
+    user.OnPump = [&] {
+        user.OnPump = nullptr;
+        user.Post([&] { user.Click(page.Get<Button>("btnCancel")); });
+    };
+    user.Post([&] { user.Click(page.Get<Button>("btnNext")); });
+
+    App().Run();
+
+    EXPECT_TRUE(App().Terminated());
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"step", "after wait"}));
+    ASSERT_EQ(user.Repaints().size(), 1u);
+    EXPECT_EQ(user.Repaints()[0].Form, "frmSetting");
+    EXPECT_EQ(user.Repaints()[0].Control, "lstSetting");
+    EXPECT_EQ(user.Stalls(), 0);
+}
+
+TEST_F(FormTest, ExceptionEscapingTheLoopIsShownInTheErrorBox) {
+    Form& page = Build("frmStart");
+    page.Show();
+    App().SetTitle("Title");
+    page.Get<Button>("btnNext").OnClick = [] { throw std::runtime_error("broken"); };
+    user.Post([&] { user.Click(page.Get<Button>("btnNext")); });
+    App().Run();
+    ASSERT_EQ(user.MessageBoxes().size(), 1u);
+    EXPECT_EQ(user.MessageBoxes()[0].Text, "broken");
+    EXPECT_EQ(user.MessageBoxes()[0].Icon, MsgIcon::Error);
+}
+
+}  // namespace

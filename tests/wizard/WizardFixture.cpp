@@ -1,0 +1,218 @@
+#include "WizardFixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "app/Parent.h"
+#include "common/Environment.h"
+#include "app/Splash.h"
+#include "link/Binding.h"
+#include "link/CommandChannel.h"
+#include "link/LinkHost.h"
+#include "platform/Platform.h"
+#include "store/Registry.h"
+#include "ui/Application.h"
+
+#ifdef VARNOX_WITH_BASE
+#include "SimulatedBase.h"
+#include "common/AccountScramble.h"
+#endif
+
+namespace testclock {
+namespace {
+
+uint32_t origin = 0;
+uint64_t slept = 0;
+std::chrono::steady_clock::time_point started;
+
+uint32_t Tick() {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return static_cast<uint32_t>(origin + static_cast<uint64_t>(real.count()) + slept);
+}
+void Sleep(uint32_t ms) { slept += ms; }
+
+}  // namespace
+
+void Install(uint32_t start) {
+    origin = start;
+    slept = 0;
+    started = std::chrono::steady_clock::now();
+    platform::SetClockForTesting(Tick, Sleep);
+}
+
+void Remove() { platform::SetClockForTesting(nullptr, nullptr); }
+
+}  // namespace testclock
+
+namespace {
+
+const char ServiceId[] = "svc01";
+const char ServicePassword[] = "Pass-01";
+
+std::filesystem::path MakeTempDir() {
+    std::random_device random;
+    for (int tries = 0; tries < 10; ++tries) {
+        auto dir = std::filesystem::temp_directory_path() / ("varnox-wizard-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(dir, error)) return dir;
+    }
+    return {};
+}
+
+void SetEnv(const char* name, const char* value) { devlibs::SetEnvVar(name, value); }
+
+}  // namespace
+
+std::string MaskedPasswordCommand(size_t passwordLength) {
+    const std::string mask(passwordLength, '*');
+    return "admin ," + mask + "," + mask;
+}
+
+void WizardFixture::SetUp() {
+    tempDir_ = MakeTempDir();
+    ASSERT_FALSE(tempDir_.empty());
+    SetEnv("VARNOX_CONFIG_DIR", (tempDir_ / "config").string().c_str());
+    front.Install();
+    testclock::Install();
+    ResetApplicationShell();
+    ui::App().SetTitle(AppStrings[AppTitle]);
+    LoadReplyPatterns();
+    RegisterLinkHost();
+    front.OnPropertyChanged = [this](ui::Control& control, ui::Property property) {
+        if (property != ui::Property::Progress || control.Name() != "pbarSetting") return;
+        // Range changes are reported too; only a move of the bar counts.
+        const int position = static_cast<ui::ProgressBar&>(control).Position();
+        if (position != (barPositions.empty() ? 0 : barPositions.back())) barPositions.push_back(position);
+    };
+}
+
+void WizardFixture::TearDown() {
+    ResetApplicationShell();
+    front.ClearScript();
+    SetLinkHost(nullptr);
+    if (bound_) {
+        BindDeviceLibrary(0);
+        BindStatusLibrary(0);
+        bound_ = false;
+    }
+    base.reset();
+    SetEnv("VARNOX_BASE_ADDRESS", nullptr);
+    SetEnv("VARNOX_BASE_PORT", nullptr);
+    SetEnv("VARNOX_CONFIG_DIR", nullptr);
+    testclock::Remove();
+    std::error_code ignored;
+    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_, ignored);
+    tempDir_.clear();
+}
+
+#ifdef VARNOX_WITH_BASE
+
+namespace {
+
+// The transcript's JSON string value after key, with \u00XX turned back into its byte.
+std::optional<std::string> JsonField(const std::string& record, const std::string& key) {
+    const std::string opener = "\"" + key + "\": \"";
+    size_t at = record.find(opener);
+    if (at == std::string::npos) return std::nullopt;
+    std::string value;
+    for (at += opener.size(); at < record.size() && record[at] != '"'; ++at) {
+        if (record[at] != '\\') {
+            value += record[at];
+        } else if (record[at + 1] == 'u') {
+            value += static_cast<char>(std::stoi(record.substr(at + 2, 4), nullptr, 16));
+            at += 5;
+        } else {
+            value += record[++at];
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+void WizardFixture::StartBase(std::vector<std::string> options) {
+    const std::string missing = sim::MissingBinaries();
+    if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
+    options.insert(options.end(), {"--service-account", std::string(ServiceId) + ":" + ServicePassword});
+    base = std::make_shared<sim::SimulatedBase>(tempDir_);
+    ASSERT_TRUE(base->Start(options)) << "simulator did not start";
+    BindLibraries(base->Port());
+}
+
+void WizardFixture::PointAtClosedPort() {
+    // A port that was free a moment ago: nothing listens there now.
+    StartBase({});
+    if (IsSkipped() || HasFatalFailure()) return;
+    const int port = base->Port();
+    base->Stop();
+    BindLibraries(port);
+}
+
+void WizardFixture::BindLibraries(int port) {
+    SetEnv("VARNOX_BASE_ADDRESS", "127.0.0.1");
+    SetEnv("VARNOX_BASE_PORT", std::to_string(port).c_str());
+    if (!bound_) {
+        ASSERT_EQ(BindDeviceLibrary(1), 1);
+        ASSERT_EQ(BindStatusLibrary(1), 1);
+        bound_ = true;
+    }
+    // The wizard must never fall back to its factory address from a test.
+    char address[128] = {};
+    ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
+    ASSERT_STREQ(address, "127.0.0.1");
+
+    std::string scrambled;
+    ASSERT_TRUE(devlibs::Scramble(ServiceId, &scrambled));
+    CopyText(WizardState.ServiceAccount.Id, scrambled.c_str());
+    ASSERT_TRUE(devlibs::Scramble(ServicePassword, &scrambled));
+    CopyText(WizardState.ServiceAccount.Password, scrambled.c_str());
+}
+
+std::vector<std::string> WizardFixture::BaseEvents() const {
+    std::vector<std::string> events;
+    if (!base) return events;
+    for (const std::string& record : base->Transcript()) {
+        if (auto id = JsonField(record, "login")) {
+            const bool ok = record.find("\"ok\": true") != std::string::npos;
+            events.push_back("login " + *id + (ok ? "" : " refused"));
+        } else if (auto line = JsonField(record, "line")) {
+            events.push_back(*line);
+        } else if (auto event = JsonField(record, "event")) {
+            events.push_back(*event);
+        }
+    }
+    return events;
+}
+
+std::string WizardFixture::BaseStateFile() const {
+    std::ifstream in(tempDir_ / "state", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+#else
+
+void WizardFixture::StartBase(std::vector<std::string>) { GTEST_SKIP() << "the simulator is a Linux program"; }
+void WizardFixture::PointAtClosedPort() { GTEST_SKIP() << "the simulator is a Linux program"; }
+void WizardFixture::BindLibraries(int) {}
+std::vector<std::string> WizardFixture::BaseEvents() const { return {}; }
+std::string WizardFixture::BaseStateFile() const { return {}; }
+
+#endif
+
+std::vector<std::string> WizardFixture::MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : front.MessageBoxes()) texts.push_back(box.Text);
+    return texts;
+}
+
+std::optional<int32_t> WizardFixture::StoredDialup() {
+    int32_t value = 0;
+    if (ReadRegistryDword(AppStrings[AppRegistrySubkey], "", "Dialup", &value, -1) != 1) return std::nullopt;
+    return value;
+}

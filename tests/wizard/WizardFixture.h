@@ -1,0 +1,70 @@
+// The wizard in the headless front-end: a fresh application shell per test, a test clock
+// on which every wait and pause passes at once, a private configuration directory (the
+// registry values and the status library's values), and, when a test asks for one, a
+// varnox-basesim on loopback with the real run-time libraries pointed at it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PageFrame.h"
+#include "state/WizardState.h"
+#include "ui/headless/HeadlessFrontEnd.h"
+
+namespace sim {
+class SimulatedBase;
+}
+
+namespace testclock {
+// The tick counter runs on real time plus every sleep, which returns at once: waits pass
+// instantly while the command channel's idle times still end.
+void Install(uint32_t origin = 0);
+// Real sleeps and the system's counter again.
+void Remove();
+}  // namespace testclock
+
+class WizardFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // ---- A base on loopback (Linux) ----
+    // Starts the simulator with the installation's service account and these options,
+    // then binds both libraries and points them at it. Skips the test when the
+    // simulator or the libraries are not built.
+    void StartBase(std::vector<std::string> options);
+    // Binds the libraries to a loopback port where nothing listens.
+    void PointAtClosedPort();
+    // What the base received, one entry per record: "login Admin", "login Admin refused",
+    // "restart", or the command line itself (bytes as received).
+    std::vector<std::string> BaseEvents() const;
+    // The base's saved configuration file (key=value lines).
+    std::string BaseStateFile() const;
+
+    // ---- Observing the wizard ----
+    std::vector<std::string> MessageTexts() const;
+    // Each position pbarSetting moved to, in order.
+    std::vector<int> barPositions;
+    // Reads the registry value "Dialup"; nullopt when it was never written.
+    static std::optional<int32_t> StoredDialup();
+
+    std::filesystem::path TempDir() const { return tempDir_; }
+
+    ui::headless::HeadlessFrontEnd front;
+    std::shared_ptr<sim::SimulatedBase> base;  // shared: no complete type needed here
+
+private:
+    void BindLibraries(int port);
+    std::filesystem::path tempDir_;
+    bool bound_ = false;
+};
+
+// The factory login's password command as the base records it: every byte of the fields
+// masked, the commas kept.
+std::string MaskedPasswordCommand(size_t passwordLength);
