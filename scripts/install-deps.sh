@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool imagemagick fonts-ipafont
-  expect inetutils-telnet
+  expect inetutils-telnet locales zip
   libgtk-3-dev
 )
 
