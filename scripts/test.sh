@@ -17,3 +17,7 @@ echo "==== windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ./scripts/wine-env.sh ctest --preset windows
+
+echo "==== windows end to end (VxSysWiz.exe under wine and Xvfb)"
+# Skipping (77) here would hide a missing piece: everything it needs was built above.
+./tests/win32e2e/run.sh

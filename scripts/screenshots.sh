@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Regenerates docs/screenshots/: every page, the busy window, the password prompt and a
+# message box of VxSysWiz.exe as wine shows it, taken during the end-to-end run.
+# Builds what it needs (the windows and linux presets) first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$(nproc)" --target varnox-basesim varnox-scramble
+# The simulator answers slowly enough for the busy window to be seen.
+REPLY_DELAY_MS=300 ./tests/win32e2e/run.sh --screenshots docs/screenshots
+echo "screenshots in docs/screenshots"

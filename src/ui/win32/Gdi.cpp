@@ -1,0 +1,147 @@
+// Fonts, brushes and DPI arithmetic. GDI objects are made once per distinct value and
+// kept until the front-end goes: a wizard uses a handful of each.
+#include <map>
+#include <tuple>
+
+#include "platform/win32/Utf16.h"
+#include "ui/win32/Internal.h"
+
+namespace ui::win32 {
+
+namespace {
+
+// Functions of newer systems, looked up at run time so that the program still starts
+// where they are missing.
+template <class Fn>
+Fn User32Function(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+using FontKey = std::tuple<std::string, int, bool, int, UINT>;
+std::map<FontKey, HFONT> fonts;
+std::map<COLORREF, HBRUSH> brushes;
+
+BYTE CharsetCode(Charset charset) {
+    switch (charset) {
+    case Charset::ShiftJis: return SHIFTJIS_CHARSET;
+    case Charset::Ansi: return ANSI_CHARSET;
+    default: return DEFAULT_CHARSET;
+    }
+}
+
+bool IsEditLike(Kind kind) {
+    return kind == Kind::Edit || kind == Kind::Memo || kind == Kind::ListBox || kind == Kind::ComboBox;
+}
+
+}  // namespace
+
+UINT SystemDpi() {
+    static const UINT dpi = [] {
+        if (auto fn = User32Function<GetDpiForSystemFn>("GetDpiForSystem")) return fn();
+        HDC screen = GetDC(nullptr);
+        const UINT value = UINT(GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
+        return value ? value : 96u;
+    }();
+    return dpi;
+}
+
+UINT WindowDpi(HWND hwnd) {
+    static const auto fn = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    const UINT dpi = fn && hwnd ? fn(hwnd) : 0;
+    return dpi ? dpi : SystemDpi();
+}
+
+UINT DpiOf(const Control& control) {
+    Form* form = control.OwnerForm();
+    Peer* peer = form ? PeerOf(*form) : nullptr;
+    return peer ? peer->dpi : SystemDpi();
+}
+
+RECT AdjustedWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+    static const auto forDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+    RECT r{0, 0, clientWidth, clientHeight};
+    if (forDpi) {
+        forDpi(&r, style, FALSE, exStyle, dpi);
+    } else {
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    }
+    return r;
+}
+
+HFONT FontFor(const Font& font, UINT dpi) {
+    FontKey key{font.Name, font.Height, font.Bold, int(font.CharSet), dpi};
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    LOGFONTW lf{};
+    if (font.Name.empty()) {
+        // No face given: the desktop's message font, at the size asked for.
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        lf = metrics.lfMessageFont;
+    } else {
+        const std::wstring face = platform::Utf8ToUtf16(font.Name);
+        lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    }
+    // A negative height asks for the character height, as the layouts give it.
+    lf.lfHeight = -Scale(font.Height > 0 ? font.Height : 12, dpi);
+    lf.lfWidth = 0;
+    lf.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = font.Name.empty() ? lf.lfCharSet : CharsetCode(font.CharSet);
+    lf.lfQuality = DEFAULT_QUALITY;
+    HFONT handle = CreateFontIndirectW(&lf);
+    fonts.emplace(key, handle);
+    return handle;
+}
+
+COLORREF ToColorRef(Color color) {
+    if (color == ColorButtonFace) return GetSysColor(COLOR_BTNFACE);
+    if (color == ColorWindow) return GetSysColor(COLOR_WINDOW);
+    if (color == ColorWindowText) return GetSysColor(COLOR_WINDOWTEXT);
+    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+HBRUSH BrushFor(COLORREF color) {
+    if (auto it = brushes.find(color); it != brushes.end()) return it->second;
+    HBRUSH brush = CreateSolidBrush(color);
+    brushes.emplace(color, brush);
+    return brush;
+}
+
+COLORREF BackgroundOf(const Control& control) {
+    if (IsEditLike(control.GetKind()) && control.ParentColor()) return GetSysColor(COLOR_WINDOW);
+    return ToColorRef(control.GetColor());
+}
+
+COLORREF TextColorOf(const Control& control) { return ToColorRef(control.GetFont().TextColor); }
+
+void ReleaseGdiObjects() {
+    for (auto& [key, font] : fonts) DeleteObject(font);
+    for (auto& [key, brush] : brushes) DeleteObject(brush);
+    fonts.clear();
+    brushes.clear();
+}
+
+std::wstring WindowText(std::string_view utf8) {
+    std::wstring text = platform::Utf8ToUtf16(utf8);
+    std::wstring out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string ReadWindowText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(size_t(length) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(size_t(got > 0 ? got : 0));
+    return platform::Utf16ToUtf8(text);
+}
+
+}  // namespace ui::win32

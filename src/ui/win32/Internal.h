@@ -1,0 +1,96 @@
+// What the parts of the Win32 front-end share: the peer record of each native window,
+// the GDI objects kept for the life of the process, DPI arithmetic and text conversion.
+#pragma once
+
+#include <windows.h>
+// The model has a MessageBox of its own; the API is called by its W name.
+#undef MessageBox
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Control.h"
+#include "ui/Form.h"
+
+namespace ui::win32 {
+
+// One per native window; Control::NativePeer() points at it and the window carries it
+// as a property, so each side finds the other.
+struct Peer {
+    Control* control = nullptr;
+    HWND hwnd = nullptr;
+    UINT dpi = 96;                      // forms: the DPI the form is laid out for
+    HBITMAP bitmap = nullptr;           // images: the picture, as a bitmap...
+    HICON icon = nullptr;               // ... or as an icon
+    SIZE pictureSize{};
+    HWND groupFrame = nullptr;          // group boxes: the native frame inside the container
+    bool comboChoiceInDrop = false;     // combo boxes: a choice fired while dropped down
+    bool comboOkSeen = false;
+    std::vector<HWND> disabledForModal; // forms shown modally: the windows they disabled
+};
+
+Peer* PeerOf(const Control& control);
+Peer* PeerOf(HWND hwnd);
+inline HWND HwndOf(const Control* control) {
+    Peer* peer = control ? PeerOf(*control) : nullptr;
+    return peer ? peer->hwnd : nullptr;
+}
+// Our form that owns a window (the window itself or its top-level ancestor), or nullptr.
+Form* FormOfWindow(HWND hwnd);
+
+// ---- Window classes and creation (Windows.cpp) --------------------------------------
+void RegisterWindowClasses(HINSTANCE module);
+HINSTANCE ResourceModule();
+HWND CreateNativeWindow(Control& control);
+void DestroyNativeWindow(Peer& peer);
+// Puts every property of the model onto the native window.
+void ApplyAll(Control& control);
+void ApplyProperty(Control& control, Property property);
+// Form styles as the model's border style and title-bar buttons ask.
+DWORD FormStyle(const Form& form);
+DWORD FormExStyle(const Form& form);
+// A form's children laid out afresh (after a DPI change).
+void RelayoutChildren(Control& control);
+// Keeps the push-button look of the default button in step with the focus, as a dialog
+// does: the focused button is the default while it has the focus.
+void UpdateDefaultButtons(Form& form, Control* focused);
+
+// ---- Messages (Messages.cpp) ------------------------------------------------------------
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR data);
+// The dialog keys of a message for one of our forms (Tab, Enter, Escape, arrows in a
+// group of options, Alt+letter, Alt+F4). True when the key was used up.
+bool HandleDialogKey(const MSG& msg);
+// Tells the model which control is under the mouse.
+void TrackMouse();
+// The program is setting the native focus itself: the model already knows.
+extern bool settingFocus;
+extern Cursor currentCursor;
+
+// ---- GDI and DPI (Gdi.cpp) --------------------------------------------------------------
+UINT SystemDpi();
+UINT DpiOf(const Control& control);  // its form's
+inline int Scale(int value, UINT dpi) { return MulDiv(value, int(dpi), 96); }
+inline int Unscale(int value, UINT dpi) { return MulDiv(value, 96, int(dpi)); }
+// The outer rectangle of a client area of this size, for this style at this DPI.
+RECT AdjustedWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
+UINT WindowDpi(HWND hwnd);
+HFONT FontFor(const Font& font, UINT dpi);
+COLORREF ToColorRef(Color color);
+HBRUSH BrushFor(COLORREF color);
+// The colour a control's background is painted with: its own or its parent's; edits and
+// lists keep the window colour unless given one of their own.
+COLORREF BackgroundOf(const Control& control);
+COLORREF TextColorOf(const Control& control);
+void ReleaseGdiObjects();
+
+// ---- Text -------------------------------------------------------------------------------
+// UTF-16 for a window text; single line feeds become CR LF, as edits need them.
+std::wstring WindowText(std::string_view utf8);
+std::string ReadWindowText(HWND hwnd);  // UTF-8, as typed
+
+}  // namespace ui::win32

@@ -1,0 +1,396 @@
+// Window procedures: painting of our own window classes, the notifications of the
+// standard controls turned into the model's user input, and the keyboard of a dialog.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/UserInput.h"
+#include "ui/win32/Internal.h"
+
+namespace ui::win32 {
+
+bool settingFocus = false;
+Cursor currentCursor = Cursor::Arrow;
+
+namespace {
+
+constexpr UINT RedirectActivation = WM_APP + 1;
+
+bool SetCursorShape(HWND hwnd, LPARAM lParam) {
+    if (currentCursor != Cursor::Hourglass) return false;
+    (void)hwnd;
+    if (LOWORD(lParam) != HTCLIENT && LOWORD(lParam) != HTCAPTION) return false;
+    ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+}
+
+void FillBackground(HWND hwnd, HDC dc, const Control& control) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, BrushFor(ToColorRef(control.GetColor())));
+}
+
+UINT EdgeOf(BevelCut cut) { return cut == BevelCut::Raised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER; }
+
+// A panel's bevels: the outer one at the edge, the inner one inside it, each as wide as
+// the panel says.
+void PaintPanelBevels(HDC dc, RECT r, const Panel& panel, UINT dpi) {
+    const int width = Scale(panel.BevelWidth(), dpi);
+    for (BevelCut cut : {panel.BevelOuter(), panel.BevelInner()}) {
+        if (cut == BevelCut::None) continue;
+        for (int i = 0; i < width; ++i) {
+            DrawEdge(dc, &r, EdgeOf(cut), BF_RECT);
+            InflateRect(&r, -1, -1);
+        }
+    }
+}
+
+void PaintContainer(HWND hwnd, const Control& control) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    if (control.GetKind() == Kind::Panel) PaintPanelBevels(dc, r, static_cast<const Panel&>(control), DpiOf(control));
+    EndPaint(hwnd, &ps);
+}
+
+// Colours of a standard control, asked of its parent before it draws.
+LRESULT ControlColors(HDC dc, HWND child) {
+    Peer* peer = PeerOf(child);
+    if (!peer) peer = PeerOf(GetParent(child));  // a group box's frame: the box's colours
+    if (!peer) return 0;
+    const Control& c = *peer->control;
+    const COLORREF back = BackgroundOf(c);
+    SetTextColor(dc, TextColorOf(c));
+    SetBkColor(dc, back);
+    return LRESULT(BrushFor(back));
+}
+
+// The current text of an edit goes to the model as typed by the user.
+void EditChanged(Control& c, HWND hwnd) {
+    const std::string text = ReadWindowText(hwnd);
+    if (c.GetKind() == Kind::Memo) {
+        if (text != c.Text()) static_cast<Memo&>(c).SetText(text);
+        return;
+    }
+    auto& edit = static_cast<Edit&>(c);
+    if (text == edit.Text()) return;
+    input::TypeText(edit, text);
+    // Refused or cut: the window shows what the model holds.
+    if (ReadWindowText(hwnd) != edit.Text()) SetWindowTextW(hwnd, WindowText(edit.Text()).c_str());
+}
+
+// A drop-down box fires its change for every choice from the list, also of the item
+// already chosen (which the box itself does not report as a change).
+void ComboNotification(ComboBox& combo, Peer& peer, WORD code) {
+    const int index = int(SendMessageW(peer.hwnd, CB_GETCURSEL, 0, 0));
+    switch (code) {
+    case CBN_DROPDOWN:
+        peer.comboChoiceInDrop = false;
+        peer.comboOkSeen = false;
+        break;
+    case CBN_SELCHANGE:
+        peer.comboChoiceInDrop = true;
+        if (index >= 0) input::ChooseItem(combo, index);
+        break;
+    case CBN_SELENDOK: peer.comboOkSeen = true; break;
+    case CBN_CLOSEUP:
+        if (peer.comboOkSeen && !peer.comboChoiceInDrop && index >= 0) input::ChooseItem(combo, index);
+        peer.comboOkSeen = false;
+        break;
+    default: break;
+    }
+}
+
+void Command(HWND child, WORD code) {
+    Peer* peer = PeerOf(child);
+    if (!peer) return;
+    Control& c = *peer->control;
+    switch (c.GetKind()) {
+    case Kind::Button:
+    case Kind::RadioButton:
+    case Kind::CheckBox:
+        if (code == BN_CLICKED) input::Click(c);
+        break;
+    case Kind::Edit:
+    case Kind::Memo:
+        if (code == EN_CHANGE) EditChanged(c, child);
+        break;
+    case Kind::ComboBox: ComboNotification(static_cast<ComboBox&>(c), *peer, code); break;
+    default: break;
+    }
+}
+
+// The form the user would expect to see: the modal one, else the active one, else the
+// last visible one.
+HWND FrontFormWindow() {
+    Form* form = App().ModalForm();
+    if (!form || !form->Visible()) form = App().ActiveForm();
+    if (!form || !form->Visible()) {
+        form = nullptr;
+        for (Form* f : App().Forms())
+            if (f->Visible()) form = f;
+    }
+    return HwndOf(form);
+}
+
+// Form windows: the close box, activation, the user moving the window, DPI changes.
+bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case WM_CLOSE:
+        input::RequestClose(form);
+        result = 0;
+        return true;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) return false;
+        if (!IsWindowVisible(hwnd)) {
+            // A hidden window was brought forward (a second copy found it by its title):
+            // the window the user works with comes forward instead.
+            PostMessageW(hwnd, RedirectActivation, 0, 0);
+            result = 0;
+            return true;
+        }
+        if (HWND focus = HwndOf(form.ActiveControl()); focus && IsWindowEnabled(focus)) {
+            settingFocus = true;
+            SetFocus(focus);
+            settingFocus = false;
+            result = 0;
+            return true;
+        }
+        return false;
+    case RedirectActivation:
+        if (HWND front = FrontFormWindow(); front && front != hwnd) SetForegroundWindow(front);
+        result = 0;
+        return true;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOMOVE) && IsWindowVisible(hwnd) && !IsIconic(hwnd)) {
+            // The user dragged the window: the model keeps the place, so that the next
+            // page appears where this one is.
+            const UINT screenDpi = SystemDpi();
+            Rect r = form.Bounds();
+            const int left = Unscale(pos->x, screenDpi), top = Unscale(pos->y, screenDpi);
+            if (r.Left != left || r.Top != top) {
+                r.Left = left;
+                r.Top = top;
+                form.SetBounds(r);
+            }
+        }
+        return false;
+    }
+    case WM_DPICHANGED: {
+        Peer* peer = PeerOf(form);
+        peer->dpi = HIWORD(wParam);
+        RelayoutChildren(form);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        result = 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Peer* peer = PeerOf(hwnd);
+    if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    Control& control = *peer->control;
+    if (control.GetKind() == Kind::Form) {
+        LRESULT result = 0;
+        if (FormMessage(hwnd, static_cast<Form&>(control), msg, wParam, lParam, result)) return result;
+    }
+    switch (msg) {
+    case WM_ERASEBKGND:
+        FillBackground(hwnd, HDC(wParam), control);
+        return 1;
+    case WM_PAINT: PaintContainer(hwnd, control); return 0;
+    case WM_COMMAND:
+        if (lParam) Command(HWND(lParam), HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: return ControlColors(HDC(wParam), HWND(lParam));
+    case WM_SETCURSOR:
+        if (SetCursorShape(hwnd, lParam)) return TRUE;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Peer* peer = PeerOf(hwnd);
+    if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    const auto& bevel = static_cast<const Bevel&>(*peer->control);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        FillBackground(hwnd, HDC(wParam), bevel);
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const bool raised = bevel.Style() == BevelCut::Raised;
+        if (bevel.Style() != BevelCut::None) {
+            if (bevel.Shape() == BevelShape::Frame)
+                DrawEdge(dc, &r, raised ? EDGE_BUMP : EDGE_ETCHED, BF_RECT);
+            else
+                DrawEdge(dc, &r, raised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER, BF_RECT);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST: return HTTRANSPARENT;  // a frame takes no input
+    default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Peer* peer = PeerOf(hwnd);
+    if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    const auto& image = static_cast<const Image&>(*peer->control);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        FillBackground(hwnd, HDC(wParam), image);
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        if (peer->icon) {
+            DrawIconEx(dc, 0, 0, peer->icon, peer->pictureSize.cx, peer->pictureSize.cy, 0, nullptr, DI_NORMAL);
+        } else if (peer->bitmap) {
+            HDC source = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(source, peer->bitmap);
+            // Stretched into the control, or at its own size scaled to the DPI.
+            const UINT dpi = DpiOf(image);
+            const int w = image.Stretch() ? r.right : Scale(peer->pictureSize.cx, dpi);
+            const int h = image.Stretch() ? r.bottom : Scale(peer->pictureSize.cy, dpi);
+            if (w == peer->pictureSize.cx && h == peer->pictureSize.cy) {
+                BitBlt(dc, 0, 0, w, h, source, 0, 0, SRCCOPY);
+            } else {
+                SetStretchBltMode(dc, HALFTONE);
+                SetBrushOrgEx(dc, 0, 0, nullptr);
+                StretchBlt(dc, 0, 0, w, h, source, 0, 0, peer->pictureSize.cx, peer->pictureSize.cy, SRCCOPY);
+            }
+            SelectObject(source, old);
+            DeleteDC(source);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (msg) {
+    case WM_SETFOCUS:
+        // The user put the focus here (a click): the model follows.
+        if (!settingFocus)
+            if (Peer* peer = PeerOf(hwnd)) {
+                settingFocus = true;
+                peer->control->SetFocus();
+                settingFocus = false;
+            }
+        break;
+    case WM_SETCURSOR:
+        if (SetCursorShape(hwnd, lParam)) return TRUE;
+        break;
+    default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool ComboDropped(HWND hwnd, const Control* c) {
+    return c && c->GetKind() == Kind::ComboBox && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0);
+}
+
+// Arrow keys in a group of options move to the next option of the same parent and
+// choose it, as a dialog does.
+bool MoveInOptionGroup(Control& option, bool forward) {
+    std::vector<Control*> group;
+    for (auto& sibling : option.Parent()->Children())
+        if (sibling->GetKind() == Kind::RadioButton && (sibling->CanFocus() || sibling.get() == &option))
+            group.push_back(sibling.get());
+    if (group.size() < 2) return true;
+    size_t i = 0;
+    while (group[i] != &option) ++i;
+    i = forward ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
+    input::Click(*group[i]);
+    return true;
+}
+
+}  // namespace
+
+bool HandleDialogKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    Form* form = FormOfWindow(msg.hwnd);
+    if (!form) return false;
+    Peer* peer = PeerOf(msg.hwnd);
+    Control* focused = peer ? peer->control : nullptr;
+    const auto key = int(msg.wParam);
+    if (msg.message == WM_SYSKEYDOWN) {
+        if (key == VK_F4) {
+            input::RequestClose(*form);
+            return true;
+        }
+        const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        return letter && input::PressAccelerator(*form, char(key));
+    }
+    switch (key) {
+    case VK_TAB:
+        if (KeyDown(VK_CONTROL)) return false;
+        input::PressTab(*form, !KeyDown(VK_SHIFT));
+        return true;
+    case VK_RETURN:
+        if (ComboDropped(msg.hwnd, focused)) return false;
+        if (focused && focused->GetKind() == Kind::Memo && !static_cast<Memo*>(focused)->ReadOnly()) return false;
+        input::PressEnter(*form);
+        return true;
+    case VK_ESCAPE:
+        if (ComboDropped(msg.hwnd, focused)) return false;
+        input::PressEscape(*form);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        if (focused && focused->GetKind() == Kind::RadioButton)
+            return MoveInOptionGroup(*focused, key == VK_RIGHT || key == VK_DOWN);
+        return false;
+    default: return false;
+    }
+}
+
+void TrackMouse() {
+    POINT pt;
+    if (!GetCursorPos(&pt)) return;
+    HWND under = WindowFromPoint(pt);
+    Form* form = FormOfWindow(under);
+    Control* control = nullptr;
+    if (form) {
+        // The model's own hit test: disabled controls, which get no mouse messages, count.
+        HWND formWindow = HwndOf(form);
+        ScreenToClient(formWindow, &pt);
+        const UINT dpi = DpiOf(*form);
+        control = form->ControlAt(Unscale(pt.x, dpi), Unscale(pt.y, dpi));
+    }
+    if (control != App().MouseControl()) App().SetMouseControl(control);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,203 @@
+#include "ui/win32/Internal.h"
+#include "ui/win32/Win32FrontEnd.h"
+
+#include "platform/win32/Utf16.h"
+#include "ui/Application.h"
+
+namespace ui::win32 {
+
+namespace {
+
+UINT MessageBoxIcon(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Error: return MB_ICONHAND;
+    case MsgIcon::Warning: return MB_ICONEXCLAMATION;
+    case MsgIcon::Information: return MB_ICONINFORMATION;
+    case MsgIcon::Question: return MB_ICONQUESTION;
+    default: return 0;
+    }
+}
+
+UINT MessageBoxButtons(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::OkCancel: return MB_OKCANCEL;
+    case MsgButtons::YesNo: return MB_YESNO;
+    case MsgButtons::YesNoCancel: return MB_YESNOCANCEL;
+    case MsgButtons::RetryCancel: return MB_RETRYCANCEL;
+    case MsgButtons::AbortRetryIgnore: return MB_ABORTRETRYIGNORE;
+    default: return MB_OK;
+    }
+}
+
+ModalResult ResultOf(int id) {
+    switch (id) {
+    case IDOK: return ModalResult::Ok;
+    case IDYES: return ModalResult::Yes;
+    case IDNO: return ModalResult::No;
+    case IDABORT: return ModalResult::Abort;
+    case IDRETRY: return ModalResult::Retry;
+    case IDIGNORE: return ModalResult::Ignore;
+    default: return ModalResult::Cancel;
+    }
+}
+
+// The window a message box or a modal form belongs to: the one given, else the form
+// the user works with.
+HWND OwnerWindow(Form* owner) {
+    if (owner && owner->Visible()) return HwndOf(owner);
+    Form* active = App().ActiveForm();
+    if (active && active->Visible()) return HwndOf(active);
+    return nullptr;
+}
+
+}  // namespace
+
+Win32FrontEnd::Win32FrontEnd(void* module) { RegisterWindowClasses(static_cast<HINSTANCE>(module)); }
+
+Win32FrontEnd::~Win32FrontEnd() {
+    if (installed_ && &App().Front() == this) App().SetFrontEnd(nullptr);
+    ReleaseGdiObjects();
+}
+
+void Win32FrontEnd::Install() {
+    App().SetFrontEnd(this);
+    installed_ = true;
+}
+
+void Win32FrontEnd::CreatePeer(Control& control) { CreateNativeWindow(control); }
+
+void Win32FrontEnd::DestroyPeer(Control& control) {
+    Peer* peer = PeerOf(control);
+    if (!peer) return;
+    if (App().MouseControl() == &control) App().SetMouseControl(nullptr);
+    DestroyNativeWindow(*peer);
+    control.SetNativePeer(nullptr);
+    delete peer;
+}
+
+void Win32FrontEnd::PropertyChanged(Control& control, Property property) { ApplyProperty(control, property); }
+
+void Win32FrontEnd::ShowForm(Form& form, bool modal) {
+    HWND hwnd = HwndOf(&form);
+    if (!hwnd) return;
+    if (modal) {
+        // A modal form stays above the window it was opened from.
+        HWND owner = OwnerWindow(nullptr);
+        if (owner != hwnd) SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, LONG_PTR(owner));
+    }
+    ApplyProperty(form, Property::Bounds);
+    ShowWindow(hwnd, form.GetWindowState() == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd);
+    // Laid out for the monitor it appears on.
+    Peer* peer = PeerOf(form);
+    if (const UINT dpi = WindowDpi(hwnd); dpi != peer->dpi) {
+        peer->dpi = dpi;
+        ApplyProperty(form, Property::Bounds);
+        RelayoutChildren(form);
+    }
+    // Drawn at once: the program may go on to block before it processes messages.
+    UpdateWindow(hwnd);
+}
+
+void Win32FrontEnd::HideForm(Form& form) {
+    if (HWND hwnd = HwndOf(&form)) ShowWindow(hwnd, SW_HIDE);
+}
+
+void Win32FrontEnd::ModalStarted(Form& form) {
+    Peer* peer = PeerOf(form);
+    if (!peer) return;
+    peer->disabledForModal.clear();
+    for (Form* other : App().Forms()) {
+        HWND hwnd = HwndOf(other);
+        if (other == &form || !hwnd || !IsWindowEnabled(hwnd)) continue;
+        EnableWindow(hwnd, FALSE);
+        peer->disabledForModal.push_back(hwnd);
+    }
+}
+
+void Win32FrontEnd::ModalEnded(Form& form) {
+    Peer* peer = PeerOf(form);
+    if (!peer) return;
+    // Enabled again before the modal form hides, so that the owner gets the activation.
+    for (HWND hwnd : peer->disabledForModal)
+        if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    peer->disabledForModal.clear();
+    if (HWND front = OwnerWindow(nullptr)) SetForegroundWindow(front);
+}
+
+void Win32FrontEnd::FocusChanged(Control* focused) {
+    if (!focused) return;
+    Form* form = focused->OwnerForm();
+    HWND hwnd = HwndOf(focused);
+    if (!form || !hwnd) return;
+    UpdateDefaultButtons(*form, focused);
+    if (settingFocus || GetFocus() == hwnd || !IsWindowVisible(HwndOf(form))) return;
+    settingFocus = true;
+    SetFocus(hwnd);
+    settingFocus = false;
+    // Moving into an edit with the keyboard selects its text, as dialogs do.
+    if (focused->GetKind() == Kind::Edit) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+}
+
+void Win32FrontEnd::Repaint(Control& control, RepaintKind kind) {
+    HWND hwnd = HwndOf(&control);
+    if (!hwnd) return;
+    UINT flags = RDW_ALLCHILDREN;
+    switch (kind) {
+    case RepaintKind::Repaint: flags |= RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW; break;
+    case RepaintKind::Update: flags |= RDW_UPDATENOW | RDW_ERASENOW; break;
+    case RepaintKind::Invalidate: flags |= RDW_INVALIDATE | RDW_ERASE; break;
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, flags);
+}
+
+ModalResult Win32FrontEnd::MessageBox(const MessageBoxRequest& request) {
+    HWND owner = OwnerWindow(request.Owner);
+    UINT flags = MessageBoxIcon(request.Icon) | MessageBoxButtons(request.Buttons) | MB_SETFOREGROUND;
+    // Without a window of ours to own it, the box still keeps the program's windows
+    // from input until it is answered.
+    if (!owner) flags |= MB_TASKMODAL;
+    const std::wstring text = platform::Utf8ToUtf16(request.Text);
+    const std::wstring caption = platform::Utf8ToUtf16(request.Caption);
+    const Cursor cursor = currentCursor;
+    if (cursor == Cursor::Hourglass) ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    const int id = MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    if (cursor == Cursor::Hourglass) ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return ResultOf(id);
+}
+
+bool Win32FrontEnd::ProcessOne() {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TrackMouse();  // falling idle: the hint follows the mouse
+        return false;
+    }
+    if (msg.message == WM_QUIT) {
+        App().Terminate();
+        return true;
+    }
+    if (!HandleDialogKey(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+void Win32FrontEnd::WaitForInput() { MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
+
+Size Win32FrontEnd::ScreenSize() {
+    const UINT dpi = SystemDpi();
+    return {Unscale(GetSystemMetrics(SM_CXSCREEN), dpi), Unscale(GetSystemMetrics(SM_CYSCREEN), dpi)};
+}
+
+void Win32FrontEnd::SetCursor(Cursor cursor) {
+    currentCursor = cursor;
+    ::SetCursor(LoadCursorW(nullptr, cursor == Cursor::Hourglass ? IDC_WAIT : IDC_ARROW));
+}
+
+FrameExtents Win32FrontEnd::Frame(const Form& form) {
+    const RECT r = AdjustedWindowRect(0, 0, FormStyle(form), FormExStyle(form), 96);
+    return {-r.left, -r.top, r.right, r.bottom};
+}
+
+}  // namespace ui::win32
