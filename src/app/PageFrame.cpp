@@ -6,6 +6,7 @@
 
 #include "app/Parent.h"
 #include "platform/Platform.h"
+#include "state/MessageText.h"
 #include "state/WizardState.h"
 #include "ui/Layout.h"
 
@@ -44,29 +45,14 @@ std::vector<std::function<void()>>& PageSlots() {
 int operationDepth = 0;
 bool shutdownRequested = false;
 
-std::string FormatProduct(std::string text, const char* const* values, size_t count) {
-    size_t from = 0;
-    for (size_t i = 0; i < count; ++i) {
-        size_t at = text.find("%s", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, values[i]);
-        from = at + std::char_traits<char>::length(values[i]);
-    }
-    return text;
-}
-
 std::string CancelQuestion() {
     const char* title = AppStrings[AppTitle];
-    if (WizardState.SetupStage != 0) {
-        const char* values[] = {title};
-        return FormatProduct("%sの実行を中断しますか?", values, 1);
-    }
+    if (WizardState.SetupStage != 0) return FillIn("%sの実行を中断しますか?", {title});
     const char* product = AppStrings[AppProductName];
-    const char* values[] = {product, product, title};
-    return FormatProduct(
+    return FillIn(
         "設定が完了していません。\n\nここで設定を中断すると、お使いの%sの基本的なセキュリティと動作モードが\n"
         "設定されないため、%sを使ってのインターネット接続が行えない可能性があります。\n\n%sの実行を中断しますか?",
-        values, 3);
+        {product, product, title});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "link/LinkHost.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
+#include "state/MessageText.h"
 #include "state/ReportLog.h"
 #include "state/WizardState.h"
 #include "store/Registry.h"
@@ -24,13 +25,6 @@ namespace {
 
 // Lets the device library close its connection before the status library is bound.
 constexpr uint32_t BindPauseMs = 500;
-
-std::string WithText(const char* pattern, const char* value) {
-    std::string text = pattern;
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 void ShowStopMessage(const std::string& text) {
     ui::App().MessageBox(text, AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok);
@@ -73,12 +67,12 @@ bool TfrmInstParent::StartUp() {
 
     const char* const loadFailed = "%sのロードに失敗しました。実行を中止します。";
     if (!BindDeviceLibrary(1)) {
-        StopStartUp(WithText(loadFailed, AppStrings[AppDeviceLibrary]));
+        StopStartUp(FillIn(loadFailed, {AppStrings[AppDeviceLibrary]}));
         return false;
     }
     platform::SleepMs(BindPauseMs);
     if (!BindStatusLibrary(1)) {
-        StopStartUp(WithText(loadFailed, AppStrings[AppStatusLibrary]));
+        StopStartUp(FillIn(loadFailed, {AppStrings[AppStatusLibrary]}));
         return false;
     }
     state.OsType = Qln.QlnGetOsVersion();
@@ -114,7 +108,11 @@ bool TfrmInstParent::StartUp() {
 void TfrmInstParent::StopStartUp(const std::string& message) {
     ShowStopMessage(message);  // while the busy window is still up
     HideBusy();
-    BindDeviceLibrary(0);
+    ReleaseAndEnd();
+}
+
+void TfrmInstParent::ReleaseAndEnd() {
+    BindDeviceLibrary(0);  // tells the library to quit and gives it its pause
     BindStatusLibrary(0);
     SetWindowState(ui::WindowState::Minimized);
     ui::App().Terminate();
@@ -138,10 +136,7 @@ void TfrmInstParent::PlaceAndShowStartPage() {
 }
 
 void TfrmInstParent::FormClose(ui::CloseAction& action) {
-    BindDeviceLibrary(0);  // tells the library to quit and gives it its pause
-    BindStatusLibrary(0);
-    SetWindowState(ui::WindowState::Minimized);
-    ui::App().Terminate();
+    ReleaseAndEnd();
     action = ui::CloseAction::Minimize;
 }
 
@@ -152,7 +147,7 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd) {
 
     platform::InstanceLock* lock = platform::AcquireInstanceLock(InstanceMutexName);
     if (!lock) {
-        ShowStopMessage(WithText("%sは現在実行中です。", title));
+        ShowStopMessage(FillIn("%sは現在実行中です。", {title}));
         platform::BringWindowToFrontByTitle(title);
         return 1;
     }

@@ -23,6 +23,8 @@ private:
     bool StartUp();
     // A start-up that cannot go on: message, libraries unloaded, application ended.
     void StopStartUp(const std::string& message);
+    // Both libraries unloaded, the window minimised, the application ended.
+    void ReleaseAndEnd();
     void MakeInert();
     void PlaceAndShowStartPage();
 

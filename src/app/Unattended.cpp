@@ -1,6 +1,5 @@
 #include "app/Unattended.h"
 
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <utility>
@@ -51,11 +50,6 @@ void Indented(std::ostream& out, const char* mark, const std::string& text) {
         if (c == '\n') out << "   ";
     }
     out << '\n' << std::flush;
-}
-
-template <class T>
-T* FindOn(ui::Form& form, const char* name) {
-    return form.Find<T>(name);
 }
 
 }  // namespace
@@ -176,9 +170,9 @@ ui::ModalResult UnattendedRun::MessageShown(const ui::headless::MessageBoxRecord
 void UnattendedRun::ModalShown(ui::Form& form) {
     if (form.Name() != "frmLogin") return;  // Idle deals with anything unexpected
     ++passwordPrompts_;
-    auto* field = FindOn<ui::Edit>(form, "txtPW");
-    auto* ok = FindOn<ui::Button>(form, "btnOK");
-    auto* cancel = FindOn<ui::Button>(form, "btnCancel");
+    auto* field = form.Find<ui::Edit>("txtPW");
+    auto* ok = form.Find<ui::Button>("btnOK");
+    auto* cancel = form.Find<ui::Button>("btnCancel");
     // One try: a refused password asks again, and the same answer would be refused again.
     if (passwordPrompts_ == 1 && !answers_.AdminPassword.empty() && field && ok) {
         ui::input::TypeText(*field, answers_.AdminPassword);

@@ -30,8 +30,8 @@ int SendAtCommand(const char* command, char* reply, int replySize, int timeoutMs
 // Fills WizardState.PromptPatterns and WizardState.AtPatterns (start-up).
 void LoadReplyPatterns();
 
-// One step of the reply matching for the received byte c, exposed for tests. With
-// retryFirst a byte that breaks a partial match is tried again as a first character
-// (shell form); without it, it is not (modem form). Returns the completed entry, the
-// longest if several complete on c (the earlier between equal lengths), or NoMatch.
+// One step of the reply matching for the received byte c. With retryFirst a byte that
+// breaks a partial match is tried again as a first character (shell form); without it,
+// it is not (modem form). Returns the completed entry, the longest if several complete
+// on c (the earlier between equal lengths), or NoMatch.
 int MatchReplyByte(ReplyPattern* patterns, char c, bool retryFirst);

@@ -7,6 +7,7 @@
 #include "link/DeviceStateQuery.h"
 #include "link/LinkHost.h"
 #include "platform/Platform.h"
+#include "state/MessageText.h"
 #include "state/WizardState.h"
 
 namespace {
@@ -20,13 +21,6 @@ constexpr const char* FailStateQuery = "%sへのコマンド送信に失敗し�
 constexpr const char* FailAccount = "%sへの接続に失敗しました(ID・パスワード未設定)。";
 constexpr const char* FailAddress = "%sが見つかりません(IPアドレスエラー)。";
 constexpr const char* FailGeneral = "%sに接続できませんでした(一般エラー)。";
-
-std::string WithProductName(const char* pattern) {
-    std::string text = pattern;
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, AppStrings[AppProductName]);
-    return text;
-}
 
 // Copies an account field byte for byte: the scrambled service account is handed to
 // the library exactly as held, so no character-aware cutting may touch it.
@@ -89,7 +83,7 @@ int TryDefaultLogin(LinkHost& host) {
     }
 }
 
-// Steps 3 to 6 of the probe, with the busy window up.
+// The probe proper, with the busy window up: service login, state query, factory login.
 int RunProbe(LinkHost& host) {
     UseServiceAccount();
     if (ConnectBase(1) != ConnectOk) return Fail(host, FailServiceLogin);

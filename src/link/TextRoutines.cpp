@@ -111,3 +111,10 @@ int IsAlnumDashUnderscore(const char* text) {
     }
     return 1;
 }
+
+bool HasControlByte(std::string_view bytes) {
+    for (const unsigned char b : bytes) {
+        if (b < 0x20 || b == 0x7F) return true;
+    }
+    return false;
+}

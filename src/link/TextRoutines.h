@@ -7,6 +7,8 @@
 // call of the same routine: copy a result before calling the routine again.
 #pragma once
 
+#include <string_view>
+
 constexpr int CutBufferSize = 640;
 constexpr int BlankFreeBufferSize = 640;
 constexpr int CleanReplyBufferSize = 4096;
@@ -25,3 +27,6 @@ const char* CleanAtReply(const char* text);
 int IsAlphanumeric(const char* text);
 // 1 when every byte is an ASCII letter, digit, '-' or '_' (also for the empty text).
 int IsAlnumDashUnderscore(const char* text);
+// True when bytes hold a control byte (below 0x20, or 0x7F). Such a byte in a text that
+// goes into a shell command line would end that line and start another command.
+bool HasControlByte(std::string_view bytes);

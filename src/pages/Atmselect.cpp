@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "link/TextRoutines.h"
 #include "pages/Setting.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
@@ -30,13 +31,6 @@ constexpr int VciLow = 32, VciHigh = 1023;
 constexpr int VpiLow = 0, VpiHigh = 255;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-bool HasControlChar(std::string_view bytes) {
-    for (unsigned char b : bytes) {
-        if (b < 0x20 || b == 0x7F) return true;
-    }
-    return false;
-}
 
 // A decimal integer with an optional sign and nothing around it.
 std::optional<int> ParseDecimal(const std::string& text) {
@@ -182,7 +176,7 @@ void TfrmATMSelect::btnNextClick() {
 
 bool TfrmATMSelect::ChoicesValid(int32_t& vci, int32_t& vpi) {
     if (txtName.Text().empty()) return Refuse(NameMissing, &txtName);
-    if (HasControlChar(platform::Utf8ToSjis(txtName.Text()))) return Refuse(NameHasControlChar, &txtName);
+    if (HasControlByte(platform::Utf8ToSjis(txtName.Text()))) return Refuse(NameHasControlChar, &txtName);
     if (!optPPPoA.Checked() && !optPPPoE.Checked()) return Refuse(MethodMissing, nullptr);
     if (!optLLC.Checked() && !optVC.Checked()) return Refuse(CapsuleMissing, nullptr);
     return CheckedNumber(txtVCINum, VciLow, VciHigh, VciMissing, VciOutOfRange, vci) &&

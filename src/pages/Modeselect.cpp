@@ -4,6 +4,7 @@
 
 #include "pages/Atmselect.h"
 #include "pages/Setting.h"
+#include "state/MessageText.h"
 #include "state/WizardState.h"
 
 TfrmModeSelect* frmModeSelect = nullptr;
@@ -26,14 +27,6 @@ const char* const AirHubAdvice =
     "また、%sベースの無線設定を変更するには、一旦DipSW3をOFFに戻してから\n"
     "設定を変更してください。\n\n"
     "なお、%s独自の機能をご利用になる場合はローカルルータモードでお使いください。";
-
-std::string WithProductName(std::string text) {
-    const std::string product = Product();
-    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + product.size())) {
-        text.replace(at, 2, product);
-    }
-    return text;
-}
 
 // The texts of the CATV/FTTH/LAN panel for one line.
 struct OtherLineTexts {

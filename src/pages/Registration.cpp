@@ -10,10 +10,12 @@
 #include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/Discovery.h"
+#include "link/TextRoutines.h"
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
 #include "platform/Platform.h"
+#include "state/MessageText.h"
 #include "state/WizardState.h"
 #include "store/Registry.h"
 
@@ -60,23 +62,6 @@ const char* const SaveFailed = "%sへのコマンド送信に失敗しました�
 
 std::string Product() { return AppStrings[AppProductName]; }
 
-std::string WithProductName(const char* format) {
-    std::string text = format;
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, Product());
-    return text;
-}
-
-// The name goes into a shell command line: a line break or other control byte in it
-// would end that line and start another command on the base.
-bool HasControlByte(const char* sjis) {
-    for (const char* p = sjis; *p != '\0'; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b < 0x20 || b == 0x7F) return true;
-    }
-    return false;
-}
-
 // The command text in its fixed buffer; empty when it does not fit, since a cut
 // command (a password or a name cut short) must never reach the base.
 template <class... Args>
@@ -119,6 +104,11 @@ private:
     bool Fail(const char* format);
     // The user has chosen to end the wizard: close what is open and send nothing more.
     bool StopRequested();
+    // Opens the shell connection with the login in WizardState; once open it is this
+    // run's to close. Returns ConnectBase's result.
+    int Connect();
+    // Closes the shell connection if this run opened it.
+    void Disconnect();
 
     TfrmSetting& page_;
     bool connected_ = false;
@@ -139,8 +129,7 @@ RegistrationRun::Outcome RegistrationRun::Execute() {
     StepBar();
 
     if (!RestartAndWait()) return Outcome::Stopped;
-    CloseBase();
-    connected_ = false;
+    Disconnect();
     RecordDialup();
     return Outcome::Registered;
 }
@@ -161,11 +150,8 @@ void RegistrationRun::EnterProgressLayout() {
 RegistrationRun::Outcome RegistrationRun::LogInWithDefaultAccount() {
     CopyText(WizardState.LoginId, DefaultAccount.Id);
     CopyText(WizardState.LoginPassword, DefaultAccount.Password);
-    AddLine(Product() + "に接続");
-    switch (ConnectBase(0)) {
+    switch (Connect()) {
         case ConnectOk:
-            connected_ = true;
-            StepBar();
             return Outcome::Registered;
         case ConnectAccountFailed:
             Fail(AccountMissing);
@@ -191,11 +177,8 @@ RegistrationRun::Outcome RegistrationRun::LogInAsAdministrator() {
             page_.RestoreConfirmView();
             return Outcome::Cancelled;
         }
-        AddLine(Product() + "に接続");
-        switch (ConnectBase(0)) {
+        switch (Connect()) {
             case ConnectOk:
-                connected_ = true;
-                StepBar();
                 return Outcome::Registered;
             case ConnectAccountFailed:
             case ConnectRefused:
@@ -289,10 +272,9 @@ bool RegistrationRun::SendAdslMode() {
 bool RegistrationRun::RestartAndWait() {
     AddLine(Product() + "の再起動待ち(30秒～最大120秒お待ちください)");
     Vxt.VxtReboot();
-    // Elapsed time as a difference of tick counts: a wrap of the counter during the wait
-    // neither ends it early nor makes it endless.
+    // A wrap of the tick counter during the wait neither ends it early nor makes it endless.
     const uint32_t start = platform::TickCount();
-    while (platform::TickCount() - start < RestartLimitMs) {
+    while (TicksSince(start, platform::TickCount()) < RestartLimitMs) {
         if (Vxt.VxtGetInfo(RestartStateInfo) == 0) break;
         ui::App().ProcessMessages();
         if (StopRequested()) return false;
@@ -334,20 +316,30 @@ bool RegistrationRun::Fail(const char* format) {
     if (page_.btnCancel) page_.btnCancel->SetEnabled(true);
     ui::App().MessageBox(WithProductName(format), AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok,
                          &page_);
-    if (connected_) {
-        CloseBase();
-        connected_ = false;
-    }
+    Disconnect();
     return false;
 }
 
 bool RegistrationRun::StopRequested() {
     if (!BaseOperation::ShutdownRequested()) return false;
-    if (connected_) {
-        CloseBase();
-        connected_ = false;
-    }
+    Disconnect();
     return true;
+}
+
+int RegistrationRun::Connect() {
+    AddLine(Product() + "に接続");
+    const int result = ConnectBase(0);
+    if (result == ConnectOk) {
+        connected_ = true;
+        StepBar();
+    }
+    return result;
+}
+
+void RegistrationRun::Disconnect() {
+    if (!connected_) return;
+    CloseBase();
+    connected_ = false;
 }
 
 }  // namespace
