@@ -9,7 +9,7 @@
 #include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/LinkHost.h"
-#include "pages/Start.h"
+#include "link/StatusValues.h"
 #include "platform/Platform.h"
 #include "state/MessageText.h"
 #include "state/ReportLog.h"
@@ -39,8 +39,8 @@ int PlaceOnAxis(int requested, int screen, int size) {
 
 }  // namespace
 
-TfrmInstParent::TfrmInstParent(int argc, char** argv)
-    : ui::Form("frmInstParent"), argc_(argc), argv_(argv) {
+TfrmInstParent::TfrmInstParent(int argc, char** argv, FirstPageFn firstPage)
+    : ui::Form("frmInstParent"), argc_(argc), argv_(argv), firstPage_(firstPage) {
     // Known before the start-up runs, so that a shut-down requested during it (the
     // cancel question on the busy window) finds the host to close.
     frmInstParent = this;
@@ -75,7 +75,7 @@ bool TfrmInstParent::StartUp() {
         StopStartUp(FillIn(loadFailed, {AppStrings[AppStatusLibrary]}));
         return false;
     }
-    state.OsType = Qln.QlnGetOsVersion();
+    state.OsType = DeviceLibraryOsType();
     if (state.OsType == 0 || state.OsType == 99) {
         StopStartUp("非対応のOSです。実行を中止します。");
         return false;
@@ -89,15 +89,15 @@ bool TfrmInstParent::StartUp() {
     state.WindowTop = 0;
     state.WindowLeft = 0;
     state.PageHistory.Depth = 0;
-    state.SetupStage = Vxt.VxtGetProgress(WizardStatusIndex);
+    state.SetupStage = ReadWizardProgress();
     LoadReplyPatterns();
     ApplyCommandLine(argc_, argv_);
     if (state.DebugMode == 1) {
         WriteReportStartLine();
-        Qln.QlnTelnet_DebugMode(1);
+        TraceDeviceLibrary();
     }
-    ReadRegistryDword(AppStrings[AppRegistrySubkey], "", "Dialup", &state.UseDialup, 0);
-    state.LineType = Vxt.VxtGetAppInfo(WizardStatusIndex);
+    ReadDialupChoice(&state.UseDialup);
+    state.LineType = ReadSavedLineType();
     FormIniPath();
     // The service login is a setting of the installation, kept beside the profiles.
     LoadServiceAccount();
@@ -126,7 +126,7 @@ void TfrmInstParent::MakeInert() {
 }
 
 void TfrmInstParent::PlaceAndShowStartPage() {
-    TfrmStart& page = EnsurePage(frmStart);
+    ui::Form& page = firstPage_();
     const ui::Size screen = ui::App().ScreenSize();
     const ui::Rect outer = page.Bounds();
     page.SetLeft(PlaceOnAxis(WizardState.WindowLeft, screen.Width, outer.Width));
@@ -140,7 +140,7 @@ void TfrmInstParent::FormClose(ui::CloseAction& action) {
     action = ui::CloseAction::Minimize;
 }
 
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd) {
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage) {
     ui::Application& app = ui::App();
     app.SetFrontEnd(&frontEnd);
     const char* title = AppStrings[AppTitle];
@@ -156,7 +156,7 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd) {
     app.SetTitle(title);
     RegisterLinkHost();
     try {
-        frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv);
+        frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv, firstPage);
         app.SetMainForm(frmInstParent);
         app.Run();
     } catch (const std::exception& e) {

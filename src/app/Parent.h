@@ -10,9 +10,13 @@ constexpr const char* InstanceMutexName = "VARNOX Basic Setting";
 
 // The host window: the application's main window, never seen. Closing it ends the
 // program.
+// Makes (or finds) the page the wizard opens with. The entry point names it, so that the
+// shell knows no page.
+using FirstPageFn = ui::Form& (*)();
+
 class TfrmInstParent : public ui::Form {
 public:
-    TfrmInstParent(int argc, char** argv);
+    TfrmInstParent(int argc, char** argv, FirstPageFn firstPage);
 
     // The start-up proper.
     void FormCreate();
@@ -30,13 +34,14 @@ private:
 
     int argc_;
     char** argv_;
+    FirstPageFn firstPage_;
 };
 
 extern TfrmInstParent* frmInstParent;
 
 // The whole program with the given front-end: 1 when another copy is running (after
 // telling the user and bringing it forward), else 0 once the wizard has ended.
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd);
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage);
 
 // Puts the application shell back as a fresh process has it: every window destroyed,
 // page slots and busy window forgotten, the wizard record at its initial values, no

@@ -85,12 +85,12 @@ void HideBusy() {
 void WaitPumping(uint32_t durationMs) {
     if (durationMs == 0) return;
     const uint32_t start = platform::TickCount();
-    uint32_t now = start;
+    uint32_t elapsed = 0;
     do {
-        now = platform::TickCount();
+        elapsed = platform::ElapsedMs(start);
         ui::App().ProcessMessages();
         platform::SleepMs(WaitSliceMs);
-    } while (TicksSince(start, now) < durationMs);
+    } while (elapsed < durationMs);
 }
 
 void RegisterLinkHost() { SetLinkHost(&linkHost); }

@@ -33,8 +33,6 @@ void HideBusy();
 // measured as a difference of tick counts, so a wrap of the counter during the wait
 // changes nothing; 0 returns at once.
 void WaitPumping(uint32_t durationMs);
-// Milliseconds since start on the tick counter, correct across its wrap.
-inline uint32_t TicksSince(uint32_t start, uint32_t now) { return now - start; }
 
 // Makes the busy window, the cursor and the message box the link's host.
 void RegisterLinkHost();

@@ -38,8 +38,7 @@ bool ReceiveByte(char& c) {
 }
 
 bool IdleLongerThan(uint32_t since, int limitMs) {
-    // Unsigned difference: correct across the 49.7-day wrap of the tick counter.
-    return platform::TickCount() - since > static_cast<uint32_t>(limitMs < 0 ? 0 : limitMs);
+    return platform::ElapsedMs(since) > static_cast<uint32_t>(limitMs < 0 ? 0 : limitMs);
 }
 
 // Reads until an ending matches, the line has been idle for more than timeoutMs, or the

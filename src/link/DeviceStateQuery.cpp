@@ -25,8 +25,8 @@ struct Keyword {
 const Keyword ModeKeywords[] = {{"router4", ModePppoa}, {"router3", ModePppoe},
                                 {"router2", ModeLocalRouter}, {"router", ModeDialup}};
 const Keyword AdslModeKeywords[] = {{"pppoa", 2}, {"pppoe", 1}};
-const Keyword BaseTypeKeywords[] = {{"Include-TA", 0}, {"Adapter", 1}};
-const Keyword ModemTypeKeywords[] = {{"internal", 2}, {"include", 1}};
+const Keyword BaseTypeKeywords[] = {{"Include-TA", BaseIncludeTa}, {"Adapter", BaseAdapter}};
+const Keyword ModemTypeKeywords[] = {{"internal", ModemInternal}, {"include", ModemIncluded}};
 const Keyword EtherKeywords[] = {{"ether", 0}};
 const Keyword LineStateKeywords[] = {{"No DSL", 0}, {"CE", 1}};
 
@@ -88,11 +88,11 @@ bool ReadSystem(int readName) {
 // internalModem: whether the base itself (not an override) reports an internal modem.
 bool ReadDeviceStatus(bool& internalModem) {
     if (!Shell("show status device", StateQueryTimeoutMs)) return false;
-    int baseType = ReadField("SYSTEM\r\n     MODE", SysFieldLimit, BaseTypeKeywords, 2, 2);
+    int baseType = ReadField("SYSTEM\r\n     MODE", SysFieldLimit, BaseTypeKeywords, BaseOtherType, BaseOtherType);
     WizardState.BaseType = Overridden(baseType, WizardState.BaseTypeOverride);
-    int modemType = ReadField("     ADSL_MODEM", SysFieldLimit, ModemTypeKeywords, 0, 0);
+    int modemType = ReadField("     ADSL_MODEM", SysFieldLimit, ModemTypeKeywords, ModemNone, ModemNone);
     WizardState.ModemType = Overridden(modemType, WizardState.ModemTypeOverride);
-    internalModem = modemType == 2;
+    internalModem = modemType == ModemInternal;
     return true;
 }
 
@@ -122,7 +122,7 @@ bool ReadLineState(bool internalModem) {
 // A base whose internal modem carries the line reports its PPPoE/PPPoA mode through the
 // modem's settings rather than through "MODE".
 void AdjustModeForInternalModem() {
-    if (WizardState.ModemType != 2 || WizardState.AdslIncluded != 1) return;
+    if (WizardState.ModemType != ModemInternal || WizardState.AdslIncluded != 1) return;
     if (WizardState.AdslMode == 1) WizardState.SysMode = ModePppoe;
     if (WizardState.AdslMode == 2) WizardState.SysMode = ModePppoa;
 }

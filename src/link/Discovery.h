@@ -22,13 +22,6 @@ int ConnectBase(int showSearch);
 // Closes the connection opened by a successful ConnectBase.
 void CloseBase();
 
-// SecurityState values.
-enum SecurityStateCode : int {
-    SecurityProbeFailed = -1,
-    SecurityNoPassword = 0,
-    SecurityPasswordSet = 1,
-};
-
 // Logs in with the service account, reads the base's state, then tries the factory
 // login. Returns the new SecurityState; the caller stores it. Shows its own busy window
 // and failure messages through the registered LinkHost; never leaves a connection open.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/Binding.h"
+#include "link/StatusValues.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 
@@ -44,8 +44,7 @@ void TfrmEnd::btnNextClick() {
     if (finishing_) return;
     finishing_ = true;
     btnNext.SetEnabled(false);
-    Vxt.VxtSetProgress(WizardStatusIndex, ProgressFinished);
-    Vxt.VxtSetAppInfo(WizardStatusIndex, WizardState.LineType);
+    RecordWizardFinished(WizardState.LineType);
     platform::SleepMs(FinishPauseMs);
     CloseHostWindow();
 }

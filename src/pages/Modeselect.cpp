@@ -13,8 +13,6 @@ int32_t FtthDefaultPending = 1;
 
 namespace {
 
-enum LineCode : int32_t { LineAdsl = 0, LineCatv = 1, LineFtth = 2, LineLan = 3 };
-
 std::string Product() { return AppStrings[AppProductName]; }
 
 const char* const NextToConfirmationHint = "このボタンをクリックすると、「設定内容の登録」画面に進みます。";
@@ -103,7 +101,7 @@ void TfrmModeSelect::FormCreate() {
         "チェックしてください。");
 
     // Decided once: later showings keep the box as the user left it.
-    const bool dialupOffered = WizardState.BaseType != 2;
+    const bool dialupOffered = WizardState.BaseType != BaseOtherType;
     chkUseDialup.SetChecked(dialupOffered && WizardState.UseDialup != 0);
     chkUseDialup.SetEnabled(dialupOffered);
 }
@@ -138,7 +136,7 @@ void TfrmModeSelect::ShowAdslPanel() {
                           "をルータタイプのADSLモデムに接続する場合、無線HUBモードでのご利用を推奨します。無線HUBモード"
                           "の設定方法についてはこのボタンをクリックしてご確認ください。");
 
-    const bool hasModem = WizardState.ModemType != 0;
+    const bool hasModem = WizardState.ModemType != ModemNone;
     const std::string internalModem =
         hasModem ? Product() + "内蔵のADSLモデムを使用してADSL接続を行います。"
                  : "(お使いの" + Product() + "にはADSLモデムは内蔵されていません)";

@@ -7,15 +7,16 @@
 #include <string>
 
 #include "app/Splash.h"
-#include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/Discovery.h"
+#include "link/Restart.h"
 #include "link/TextRoutines.h"
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
 #include "platform/Platform.h"
 #include "state/MessageText.h"
+#include "state/ReportLog.h"
 #include "state/WizardState.h"
 #include "store/Registry.h"
 
@@ -37,10 +38,6 @@ constexpr int CommandTimeoutMs = 30000;
 constexpr size_t CommandTextSize = 320;
 // The base's wireless link needs this long to come back after the password and name.
 constexpr uint32_t WirelessWaitMs = 15000;
-// The restart: polled every 100 ms, given up (silently) after 120 s.
-constexpr uint32_t RestartLimitMs = 120000;
-constexpr uint32_t RestartPollMs = 100;
-constexpr int RestartStateInfo = 4;
 constexpr int BarStep = 5;
 
 // Failure messages; "%s" is the product name.
@@ -72,19 +69,26 @@ std::string CommandText(const char* format, Args... args) {
     return text;
 }
 
-bool InternalModemInUse() { return WizardState.ModemType == 2 && WizardState.UseInternalModem == 1; }
+bool InternalModemInUse() { return WizardState.ModemType == ModemInternal && WizardState.UseInternalModem == 1; }
 
 class RegistrationRun {
 public:
-    enum class Outcome { Registered, Failed, Cancelled, Stopped };
+    enum class Outcome {
+        Registered,  // every setting sent and saved, the base restarted
+        Failed,      // the base refused or could not be reached; the user was told
+        Cancelled,   // the user cancelled the password prompt; the confirmation is back
+        Stopped,     // the wizard is being ended; nothing more was sent
+    };
 
     explicit RegistrationRun(TfrmSetting& page) : page_(page) {}
     Outcome Execute();
 
 private:
+    enum class Login { LoggedIn, Failed, Cancelled };
+
     void EnterProgressLayout();
-    Outcome LogInWithDefaultAccount();
-    Outcome LogInAsAdministrator();
+    Login LogInWithDefaultAccount();
+    Login LogInAsAdministrator();
     bool SendFirstTimeSettings();
     bool SendOperationMode();
     bool SendModemUse();
@@ -116,10 +120,16 @@ private:
 
 RegistrationRun::Outcome RegistrationRun::Execute() {
     EnterProgressLayout();
-    const Outcome login =
-        WizardState.SecurityState == 0 ? LogInWithDefaultAccount() : LogInAsAdministrator();
-    if (login != Outcome::Registered) return login;
-    if (WizardState.SecurityState == 0 && !SendFirstTimeSettings()) {
+    const bool firstTime = WizardState.SecurityState == SecurityNoPassword;
+    switch (firstTime ? LogInWithDefaultAccount() : LogInAsAdministrator()) {
+        case Login::LoggedIn:
+            break;
+        case Login::Cancelled:
+            return Outcome::Cancelled;
+        case Login::Failed:
+            return Outcome::Failed;
+    }
+    if (firstTime && !SendFirstTimeSettings()) {
         return StopRequested() ? Outcome::Stopped : Outcome::Failed;
     }
     if (!SendOperationMode() || !SendModemUse() || !SendAdslMode()) return Outcome::Failed;
@@ -147,48 +157,48 @@ void RegistrationRun::EnterProgressLayout() {
     page_.lblNotice1.Repaint();
 }
 
-RegistrationRun::Outcome RegistrationRun::LogInWithDefaultAccount() {
+RegistrationRun::Login RegistrationRun::LogInWithDefaultAccount() {
     CopyText(WizardState.LoginId, DefaultAccount.Id);
     CopyText(WizardState.LoginPassword, DefaultAccount.Password);
     switch (Connect()) {
         case ConnectOk:
-            return Outcome::Registered;
+            return Login::LoggedIn;
         case ConnectAccountFailed:
             Fail(AccountMissing);
-            return Outcome::Failed;
+            return Login::Failed;
         case ConnectAddressFailed:
             Fail(BaseNotFound);
-            return Outcome::Failed;
+            return Login::Failed;
         case ConnectRefused:
             Fail(LoginRefused);
-            return Outcome::Failed;
+            return Login::Failed;
         default:
             Fail(ConnectionFailed);
-            return Outcome::Failed;
+            return Login::Failed;
     }
 }
 
 // The base has an administrator password that the wizard does not know: ask for it, and
 // ask again for as long as the base refuses it.
-RegistrationRun::Outcome RegistrationRun::LogInAsAdministrator() {
+RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
     CopyText(WizardState.LoginId, "Admin");
     for (;;) {
         if (AskAdminPassword() == 0) {
             page_.RestoreConfirmView();
-            return Outcome::Cancelled;
+            return Login::Cancelled;
         }
         switch (Connect()) {
             case ConnectOk:
-                return Outcome::Registered;
+                return Login::LoggedIn;
             case ConnectAccountFailed:
             case ConnectRefused:
                 continue;
             case ConnectAddressFailed:
                 Fail(BaseNotFound);
-                return Outcome::Failed;
+                return Login::Failed;
             default:
                 Fail(ConnectionFailed);
-                return Outcome::Failed;
+                return Login::Failed;
         }
     }
 }
@@ -214,7 +224,8 @@ bool RegistrationRun::SendFirstTimeSettings() {
 
     AddLine(Product() + "に現在時刻を登録");
     const std::string now = platform::LocalTimeText(platform::TimePattern::ClockCommand);
-    Accepted(CommandText("%s %s", "time", now.c_str()));  // a clock left unset is no reason to stop
+    // A clock left unset is no reason to stop.
+    if (!Accepted(CommandText("%s %s", "time", now.c_str()))) TraceIgnoredFailure("time: the base did not take the clock");
     StepBar();
     return true;
 }
@@ -228,14 +239,15 @@ bool RegistrationRun::SendOperationMode() {
     // the modem's business.
     const bool throughModem = InternalModemInUse() && (mode == ModePppoe || mode == ModePppoa);
     if (!Send(SysModeCommands[throughModem ? ModeDialup : mode], ModeCommandFailed)) return false;
-    Accepted(WanModeCommands[mode]);  // the WAN entry follows the mode on its own if refused
+    // The WAN entry follows the mode on its own if refused.
+    if (!Accepted(WanModeCommands[mode])) TraceIgnoredFailure("entry wan 22 connection mode: refused");
     StepBar();
     return true;
 }
 
 bool RegistrationRun::SendModemUse() {
     const WizardStateRecord& s = WizardState;
-    if (s.ModemType == 0) {
+    if (s.ModemType == ModemNone) {
         return Send("sys adsl exclude", ModemUseFailed) && Send("pppoe hub ether", HubCommandFailed) &&
                Send("pppoe change ether", HubCommandFailed);
     }
@@ -271,24 +283,22 @@ bool RegistrationRun::SendAdslMode() {
 
 bool RegistrationRun::RestartAndWait() {
     AddLine(Product() + "の再起動待ち(30秒～最大120秒お待ちください)");
-    Vxt.VxtReboot();
-    // A wrap of the tick counter during the wait neither ends it early nor makes it endless.
-    const uint32_t start = platform::TickCount();
-    while (TicksSince(start, platform::TickCount()) < RestartLimitMs) {
-        if (Vxt.VxtGetInfo(RestartStateInfo) == 0) break;
+    const RestartWait wait = RestartBaseAndWait([this] {
         ui::App().ProcessMessages();
-        if (StopRequested()) return false;
-        platform::SleepMs(RestartPollMs);
-    }
+        return !StopRequested();
+    });
+    if (wait == RestartWait::Abandoned) return false;
     // A base that has not answered within the limit is taken as back; the user is told
     // to wait up to that long, nothing more.
+    if (wait == RestartWait::LimitReached) TraceIgnoredFailure("restart: no word from the base within the limit");
     StepBar();
     return true;
 }
 
 void RegistrationRun::RecordDialup() {
     AddLine("ダイヤルアップ接続併用の有無");
-    WriteRegistryDword(AppStrings[AppRegistrySubkey], "", "Dialup", WizardState.UseDialup);
+    // The base is configured either way; the choice only preselects the next run.
+    if (StoreDialupChoice(WizardState.UseDialup) == 0) TraceIgnoredFailure("Dialup: the choice was not stored");
     StepBar();
 }
 

@@ -80,7 +80,7 @@ std::string BuildConfirmSummary() {
                        static_cast<int>(s.AtmSetting.Vci), static_cast<int>(s.AtmSetting.Vpi));
     }
     // Only a base without an administrator password gets one (and its name) now.
-    if (s.SecurityState == 0) {
+    if (s.SecurityState == SecurityNoPassword) {
         summary.Append(SecurityBlockFormat, MaskedPassword(s.NewPassword).c_str(), s.DeviceName);
     }
     return summary.Text();

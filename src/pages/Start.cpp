@@ -33,3 +33,5 @@ void TfrmStart::FormCreate() {
 void TfrmStart::FormShow() { InstallHintHandler(); }
 
 void TfrmStart::btnNextClick() { MoveTo(EnsurePage(frmBaseSecurity)); }
+
+ui::Form& StartPage() { return EnsurePage(frmStart); }

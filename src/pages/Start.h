@@ -14,3 +14,7 @@ public:
 };
 
 extern TfrmStart* frmStart;
+
+// The page the wizard opens with (created on first use): what the entry points hand to
+// RunWizard.
+ui::Form& StartPage();

@@ -33,6 +33,9 @@ void SetBringToFrontHandler(FrontHandler handler);
 // ---- Time -----------------------------------------------------------------------
 // Millisecond tick counter, 32 bits, wrapping about every 49.7 days.
 uint32_t TickCount();
+// Milliseconds since start (a TickCount value). Every wait of the program measures with
+// this: the unsigned difference stays right across the counter's wrap.
+inline uint32_t ElapsedMs(uint32_t start) { return TickCount() - start; }
 // Plain sleep: no window messages are processed.
 void SleepMs(uint32_t ms);
 // Test seam: replace the clock (both or neither). nullptr restores the system clock.
@@ -105,6 +108,9 @@ std::string UserConfigDir();
 // appends the parts in order and closes it. Returns false when it could not be opened.
 bool AppendExclusive(const char* path, std::string_view first, std::string_view second);
 bool SetCurrentDir(const char* path);
+// A line for a debugger or a terminal when the program's own trace cannot take it
+// (Windows: the debugger's output; POSIX: standard error).
+void DebugOutput(std::string_view line);
 // Full path of the running executable (empty when the system gives none).
 std::string ExecutablePath();
 

@@ -30,7 +30,10 @@ std::vector<std::string_view> SecretsHeld() {
 }
 
 void WriteEntry(std::string_view first, std::string_view second) {
-    platform::AppendExclusive(AppStrings[AppLogFile], first, second);
+    if (platform::AppendExclusive(AppStrings[AppLogFile], first, second)) return;
+    // Another program holding the file, or no right to write it: the entry must not just
+    // vanish from a debug run.
+    platform::DebugOutput(std::string("report log entry lost: ") + std::string(first) + std::string(second));
 }
 
 }  // namespace
@@ -59,6 +62,11 @@ void AppendReport(const char* first, const char* second) {
     std::string entry = MaskSecrets(std::string(head) + std::string(body));
     WriteEntry(std::string_view(entry).substr(0, head.size()),
                std::string_view(entry).substr(head.size()));
+}
+
+void TraceIgnoredFailure(const char* what) {
+    if (WizardState.DebugMode != 1 || !what) return;
+    AppendReport("[ignored] ", (std::string(what) + "\r\n").c_str());
 }
 
 void WriteReportStartLine(const platform::LocalTime& time) {

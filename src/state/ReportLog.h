@@ -11,11 +11,17 @@ extern const char ReportHeadingReceived[];
 
 // Appends one entry: the first text, then the second, either may be empty. The file is
 // opened with no sharing for each entry and closed again; an entry that cannot be
-// written is lost silently. Callers test WizardState.DebugMode themselves.
+// written is lost to the log and goes to the debug output instead (platform
+// DebugOutput, masked like the log). Callers test WizardState.DebugMode themselves.
 // Every secret the program holds (the new administrator password, the login password,
 // the service account) is masked in the entry before it is written: each byte of each
 // occurrence becomes '*', everything else is written byte for byte.
 void AppendReport(const char* first, const char* second);
+
+// A failure the program goes on without, because carrying on is the right thing (a
+// clock the base did not take, a value a library did not store). In debug mode it is
+// written to the report log as "[ignored] what"; otherwise nothing happens.
+void TraceIgnoredFailure(const char* what);
 
 // The run's start line, with OsType and the local date and time (now, or the given one).
 void WriteReportStartLine();

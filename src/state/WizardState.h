@@ -22,6 +22,22 @@ enum ModeCode : int32_t {
     ModePppoa = 4,
 };
 
+// LineType: the kind of Internet line the base is connected to.
+enum LineCode : int32_t { LineAdsl = 0, LineCatv = 1, LineFtth = 2, LineLan = 3 };
+
+// BaseType: the base's system mode as the state query reads it.
+enum BaseTypeCode : int32_t { BaseIncludeTa = 0, BaseAdapter = 1, BaseOtherType = 2 };
+
+// ModemType: what the base says of an ADSL modem ("include", "internal", neither).
+enum ModemTypeCode : int32_t { ModemNone = 0, ModemIncluded = 1, ModemInternal = 2 };
+
+// SecurityState: what the login probe found out.
+enum SecurityStateCode : int32_t {
+    SecurityProbeFailed = -1,
+    SecurityNoPassword = 0,
+    SecurityPasswordSet = 1,
+};
+
 // One reply ending to watch for; a table ends with an entry whose text is empty.
 struct ReplyPattern {
     char Text[320];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Parent.h"
+#include "pages/Start.h"
 #include "platform/win32/Utf16.h"
 #include "ui/win32/Win32FrontEnd.h"
 
@@ -47,5 +48,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     ui::win32::Win32FrontEnd frontEnd(instance);
     frontEnd.Install();
-    return RunWizard(int(args.size()), argv.data(), frontEnd);
+    return RunWizard(int(args.size()), argv.data(), frontEnd, &StartPage);
 }

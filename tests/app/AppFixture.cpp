@@ -5,6 +5,7 @@
 
 #include "common/Environment.h"
 #include "link/Binding.h"
+#include "pages/Start.h"
 #include "platform/Platform.h"
 #include "ui/Application.h"
 
@@ -60,7 +61,7 @@ int AppFixture::Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return RunWizard(static_cast<int>(args.size()), argv.data(), front);
+    return RunWizard(static_cast<int>(args.size()), argv.data(), front, &StartPage);
 }
 
 std::vector<std::string> AppFixture::MessageTexts() const {

@@ -12,7 +12,7 @@
 #include "AppFixture.h"
 #include "SimulatedBase.h"
 #include "app/Splash.h"
-#include "app/Unattended.h"
+#include "unattended/Unattended.h"
 #include "common/AccountScramble.h"
 #include "common/Environment.h"
 #include "link/Binding.h"

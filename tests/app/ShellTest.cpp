@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "app/Splash.h"
+#include "pages/Start.h"
 #include "link/Binding.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
@@ -26,7 +27,7 @@ const std::string ShortQuestion = "VARNOXベース基本設定ウィザードの
 struct IdleHost {
     char arg0[16] = "vxsyswiz";
     char* argv[2] = {arg0, nullptr};
-    TfrmInstParent host{1, argv};
+    TfrmInstParent host{1, argv, &StartPage};
     IdleHost() { ui::App().SetMainForm(&host); }
 };
 

@@ -46,6 +46,13 @@ std::string EnvText(const char* name) {
 
 }  // namespace posix
 
+void DebugOutput(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    // One write, so that lines of several processes do not interleave.
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+}
+
 bool AppendExclusive(const char* path, std::string_view first, std::string_view second) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;

@@ -18,6 +18,12 @@ void WriteBytes(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
+void DebugOutput(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    OutputDebugStringA(text.c_str());
+}
+
 bool AppendExclusive(const char* path, std::string_view first, std::string_view second) {
     if (!path) return false;
     HANDLE file = CreateFileW(SjisToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

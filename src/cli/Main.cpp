@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Unattended.h"
+#include "unattended/Unattended.h"
 #include "common/Environment.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 

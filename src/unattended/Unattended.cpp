@@ -1,4 +1,4 @@
-#include "app/Unattended.h"
+#include "unattended/Unattended.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -6,6 +6,7 @@
 
 #include "app/PageFrame.h"
 #include "app/Parent.h"
+#include "pages/Start.h"
 #include "platform/Platform.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
@@ -112,7 +113,7 @@ UnattendedRun::UnattendedRun(const UnattendedAnswers& answers, ui::headless::Hea
 UnattendedRun::~UnattendedRun() { frontEnd_.ClearScript(); }
 
 int UnattendedRun::Run(int argc, char** argv) {
-    if (RunWizard(argc, argv, frontEnd_) == 1) return UnattendedAlreadyRunning;
+    if (RunWizard(argc, argv, frontEnd_, &StartPage) == 1) return UnattendedAlreadyRunning;
     if (finished_) return UnattendedDone;
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
