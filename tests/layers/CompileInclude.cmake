@@ -1,0 +1,16 @@
+# cmake -DCXX=... -DINCLUDES=a;b -DHEADER=x/y.h -DEXPECTED=missing|found -DWORK=dir -P ...
+string(MAKE_C_IDENTIFIER "${HEADER}" id)
+set(source ${WORK}/include_${id}.cpp)
+file(WRITE ${source} "#include \"${HEADER}\"\n")
+set(flags)
+foreach(dir ${INCLUDES})
+  list(APPEND flags -I${dir})
+endforeach()
+execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${source}
+                RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+string(FIND "${errors}" "${HEADER}: No such file or directory" not_found)
+if(EXPECTED STREQUAL "missing" AND (result EQUAL 0 OR not_found EQUAL -1))
+  message(FATAL_ERROR "${HEADER} is reachable from this layer (or failed otherwise):\n${errors}")
+elseif(EXPECTED STREQUAL "found" AND NOT result EQUAL 0)
+  message(FATAL_ERROR "${HEADER} does not compile from its own layer:\n${errors}")
+endif()
