@@ -110,7 +110,9 @@ TelnetSession::Pumped TelnetSession::Pump(int waitMs) {
     std::string replies;
     const std::size_t before = pending_.size();
     decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(n)), &pending_, &replies);
-    if (!replies.empty()) SendRaw(replies);
+    // The data already received stays usable; a base that misses our option answers
+    // may stall later, which the trace then explains.
+    if (!replies.empty() && !SendRaw(replies)) trace_.Line("option negotiation reply not sent");
     return pending_.size() > before ? Pumped::Data : Pumped::Nothing;
 }
 

@@ -105,3 +105,17 @@ TEST(MaskSecrets, HidesEveryOccurrenceOfEverySecret) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportLogTest, IgnoredFailuresAreTracedOnlyInDebugModeAndMasked) {
+    CopyText(WizardState.LoginPassword, "pw123");
+    TraceIgnoredFailure("not in debug mode");
+    EXPECT_EQ(LogContent(), "");
+
+    WizardState.DebugMode = 1;
+    TraceIgnoredFailure("time: the base did not take pw123");
+    EXPECT_EQ(LogContent(), "[ignored] time: the base did not take *****\r\n");
+}
+
+}  // namespace
