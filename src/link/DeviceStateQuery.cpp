@@ -24,7 +24,7 @@ struct Keyword {
 
 const Keyword ModeKeywords[] = {{"router4", ModePppoa}, {"router3", ModePppoe},
                                 {"router2", ModeLocalRouter}, {"router", ModeDialup}};
-const Keyword AdslModeKeywords[] = {{"pppoa", 2}, {"pppoe", 1}};
+const Keyword AdslModeKeywords[] = {{"pppoa", AdslModePppoa}, {"pppoe", AdslModePppoe}};
 const Keyword BaseTypeKeywords[] = {{"Include-TA", BaseIncludeTa}, {"Adapter", BaseAdapter}};
 const Keyword ModemTypeKeywords[] = {{"internal", ModemInternal}, {"include", ModemIncluded}};
 const Keyword EtherKeywords[] = {{"ether", 0}};
@@ -79,7 +79,7 @@ bool ReadSystem(int readName) {
     char name[SysFieldLimit];
     if (readName && FindReplyField("NAME", WizardState.ReplyBuffer, name, SysFieldLimit))
         CopyText(WizardState.DeviceName, name);
-    WizardState.AdslMode = ReadField("ADSLMODE", SysFieldLimit, AdslModeKeywords, 0, -1);
+    WizardState.AdslMode = ReadField("ADSLMODE", SysFieldLimit, AdslModeKeywords, AdslModeOther, AdslModeUnknown);
     const Keyword included[] = {{"include", 1}};
     WizardState.AdslIncluded = ReadField("ADSL", SysFieldLimit, included, 0, 0);
     return true;
@@ -123,8 +123,8 @@ bool ReadLineState(bool internalModem) {
 // modem's settings rather than through "MODE".
 void AdjustModeForInternalModem() {
     if (WizardState.ModemType != ModemInternal || WizardState.AdslIncluded != 1) return;
-    if (WizardState.AdslMode == 1) WizardState.SysMode = ModePppoe;
-    if (WizardState.AdslMode == 2) WizardState.SysMode = ModePppoa;
+    if (WizardState.AdslMode == AdslModePppoe) WizardState.SysMode = ModePppoe;
+    if (WizardState.AdslMode == AdslModePppoa) WizardState.SysMode = ModePppoa;
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ void TfrmATMSelect::FillFromProfile(const std::string& name) {
         filled = true;
         txtName.SetText(profileName);
         (profile.SysMode == ModePppoa ? optPPPoA : optPPPoE).SetChecked(true);
-        (profile.Capsule == 1 ? optVC : optLLC).SetChecked(true);
+        (profile.Capsule == EncapsulationVcMux ? optVC : optLLC).SetChecked(true);
         txtVCINum.SetText(std::to_string(profile.UpVCI));
         txtVPINum.SetText(std::to_string(profile.UpVPI));
     });
@@ -168,7 +168,7 @@ void TfrmATMSelect::btnNextClick() {
     // it keeps the whole characters that fit.
     CopyText(WizardState.AtmSetting.Name, platform::Utf8ToSjis(txtName.Text()).c_str());
     WizardState.SelectedMode = optPPPoA.Checked() ? ModePppoa : ModePppoe;
-    WizardState.AtmSetting.Encapsulation = optLLC.Checked() ? 0 : 1;
+    WizardState.AtmSetting.Encapsulation = optLLC.Checked() ? EncapsulationLlc : EncapsulationVcMux;
     WizardState.AtmSetting.Vci = vci;
     WizardState.AtmSetting.Vpi = vpi;
     MoveTo(EnsurePage(frmSetting));

@@ -265,7 +265,7 @@ bool RegistrationRun::SendAtmEntry() {
     const AtmSettingRecord& atm = WizardState.AtmSetting;
     if (HasControlByte(atm.Name)) return Fail(AtmNameFailed);
     return Send(CommandText("entry atm %d name %s", AtmEntry, atm.Name), AtmNameFailed) &&
-           Send(CommandText(atm.Encapsulation == 0 ? "entry atm %d vc llcencap" : "entry atm %d vc vcmulti", AtmEntry),
+           Send(CommandText(atm.Encapsulation == EncapsulationLlc ? "entry atm %d vc llcencap" : "entry atm %d vc vcmulti", AtmEntry),
                 AtmCapsuleFailed) &&
            Send(CommandText("entry atm %d upvci %d", AtmEntry, static_cast<int>(atm.Vci)), AtmVciFailed) &&
            Send(CommandText("entry atm %d upvpi %d", AtmEntry, static_cast<int>(atm.Vpi)), AtmVpiFailed);

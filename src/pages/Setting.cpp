@@ -76,7 +76,7 @@ std::string BuildConfirmSummary() {
     const std::string dialup = platform::Utf8ToSjis(s.UseDialup != 0 ? "併用する" : "併用しない");
     summary.Append(ModeBlockFormat, modeName.c_str(), dialup.c_str());
     if (s.UseInternalModem != 0) {
-        summary.Append(ModemBlockFormat, s.AtmSetting.Name, s.AtmSetting.Encapsulation != 0 ? "VC" : "LLC",
+        summary.Append(ModemBlockFormat, s.AtmSetting.Name, s.AtmSetting.Encapsulation != EncapsulationLlc ? "VC" : "LLC",
                        static_cast<int>(s.AtmSetting.Vci), static_cast<int>(s.AtmSetting.Vpi));
     }
     // Only a base without an administrator password gets one (and its name) now.

@@ -31,6 +31,12 @@ enum BaseTypeCode : int32_t { BaseIncludeTa = 0, BaseAdapter = 1, BaseOtherType 
 // ModemType: what the base says of an ADSL modem ("include", "internal", neither).
 enum ModemTypeCode : int32_t { ModemNone = 0, ModemIncluded = 1, ModemInternal = 2 };
 
+// AdslMode: the internal modem's own mode ("ADSLMODE"); -1 when the base gives none.
+enum AdslModeCode : int32_t { AdslModeUnknown = -1, AdslModeOther = 0, AdslModePppoe = 1, AdslModePppoa = 2 };
+
+// AtmSetting.Encapsulation and AdslProfile.Capsule.
+enum EncapsulationCode : int32_t { EncapsulationLlc = 0, EncapsulationVcMux = 1 };
+
 // SecurityState: what the login probe found out.
 enum SecurityStateCode : int32_t {
     SecurityProbeFailed = -1,
@@ -49,7 +55,7 @@ constexpr int ReplyPatternTableSize = 3;
 struct AdslProfile {
     char Name[128];
     int32_t SysMode;  // 4 PPPoA, 3 PPPoE
-    int32_t Capsule;  // 0 LLC, 1 VC multiplexing
+    int32_t Capsule;  // EncapsulationCode
     int32_t UpVCI;
     int32_t UpVPI;
 };
@@ -58,7 +64,7 @@ constexpr int AdslProfileCount = 30;
 // The internal modem's connection (ATM entry 1).
 struct AtmSettingRecord {
     char Name[128];
-    int32_t Encapsulation;  // 0 LLC, 1 VC multiplexing
+    int32_t Encapsulation;  // EncapsulationCode
     int32_t Vci;            // 32..1023
     int32_t Vpi;            // 0..255
 };

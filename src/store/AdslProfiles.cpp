@@ -36,7 +36,7 @@ void ReadProfile(const char* section, AdslProfile& profile) {
     profile.SysMode = SameTextIgnoringCase(text, "pppoa") ? ModePppoa : ModePppoe;
 
     platform::ReadProfileString(section, "Capsule", "LLC", text, sizeof text, ini);
-    profile.Capsule = SameTextIgnoringCase(text, "LLC") ? 0 : 1;
+    profile.Capsule = SameTextIgnoringCase(text, "LLC") ? EncapsulationLlc : EncapsulationVcMux;
 
     profile.UpVCI = static_cast<int32_t>(platform::ReadProfileInt(section, "UpVCI", 0, ini));
     profile.UpVPI = static_cast<int32_t>(platform::ReadProfileInt(section, "UpVPI", 0, ini));
