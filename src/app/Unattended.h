@@ -20,21 +20,21 @@ class TfrmEnd;
 // What the user would choose. An empty text or choice means "not given": the page keeps
 // what it offers by itself.
 struct UnattendedAnswers {
-    std::string Address;  // base address for the device library
+    std::string Address;                            // base address for the device library
     std::string Port;
-    std::string Password;  // new administrator password (base without one)
+    std::string Password;                           // new administrator password (base without one)
     std::string DeviceName;
     std::optional<LineChoice> Line;
     std::optional<bool> InternalModem;
-    std::optional<ModeChoice> Mode;  // external modem, or CATV/FTTH/LAN
+    std::optional<ModeChoice> Mode;                 // external modem, or CATV/FTTH/LAN
     std::optional<bool> Dialup;
-    std::string Provider;  // a provider entry of the profile file
-    std::string AtmName;   // internal modem: setting name,
-    std::optional<AtmMethod> Method;
-    std::optional<AtmEncapsulation> Encapsulation;
-    std::string Vci;  // as typed: the page checks them
+    std::string Provider;                           // a provider entry of the profile file
+    std::string AtmName;                            // internal modem: setting name,
+    std::optional<AtmMethod> Method;                //   method,
+    std::optional<AtmEncapsulation> Encapsulation;  //   encapsulation,
+    std::string Vci;                                //   VCI and VPI as typed (the page checks them)
     std::string Vpi;
-    std::string AdminPassword;  // existing administrator password (base with one)
+    std::string AdminPassword;                      // existing administrator password (base with one)
 };
 
 // Reads the [Answers] section of the file. False, with the reason in error, when the
