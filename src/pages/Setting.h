@@ -31,7 +31,8 @@ private:
 
 public:
     // For a program acting as the user: the registration's progress, one line per stage
-    // begun, emptied when a registration starts. The list notifies its changes.
+    // begun, emptied when a registration starts. The lines change inside the execute
+    // click, so a watcher follows the list's Items changes through the front-end.
     const ui::ListBox& ProgressList() const { return lstSetting; }
     const std::vector<std::string>& ProgressLines() const { return lstSetting.Items(); }
 };
