@@ -9,6 +9,7 @@
 #include "state/MessageText.h"
 #include "state/WizardState.h"
 #include "ui/Layout.h"
+#include "ui/UserInput.h"
 
 const char* const DefaultHintText =
     "ヒントを見たい場所にマウスカーソルを重ねてください。ここにヒントが表示されます。";
@@ -191,4 +192,14 @@ bool BaseOperation::Active() { return operationDepth > 0; }
 void BaseOperation::Reset() {
     operationDepth = 0;
     shutdownRequested = false;
+}
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool WizardPage::GoNext() { return ui::input::Click(btnNext); }
+
+bool WizardPage::ChooseOption(ui::RadioButton& option) { return ui::input::Click(option) || option.Checked(); }
+
+bool WizardPage::EnterText(ui::Edit& field, const std::string& text) {
+    return field.Text() == text || ui::input::TypeText(field, text);
 }

@@ -52,6 +52,22 @@ protected:
 
 private:
     void HintChanged();
+
+public:
+    // For a program acting as the user (the unattended runner, tests).
+    // The headline at the top of the page, as the user reads it.
+    const ui::Label& HeadlineLabel() const { return lblNotice1; }
+    const std::string& Headline() const { return lblNotice1.Caption(); }
+    // Clicks the forward button (next, execute, retry or finish, by page); false when
+    // the user could not click it (disabled, not showing, behind a dialog).
+    bool GoNext();
+
+protected:
+    // Clicks the option; an option already checked counts as chosen, also where the user
+    // could not click it (a preselected option in a disabled group).
+    static bool ChooseOption(ui::RadioButton& option);
+    // Types the text into the field; a field that already holds it needs no typing.
+    static bool EnterText(ui::Edit& field, const std::string& text);
 };
 
 // Records how to empty a page's instance slot, so that a new run (or the end of one)

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 #include "store/AdslProfiles.h"
+#include "ui/UserInput.h"
 
 TfrmATMSelect* frmATMSelect = nullptr;
 const char* const OtherProviderEntry = "その他の事業者(任意指定)";
@@ -203,3 +204,29 @@ bool TfrmATMSelect::CheckedNumber(ui::Edit& field, int low, int high, const char
     out = *value;
     return true;
 }
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool TfrmATMSelect::ChooseProvider(const std::string& name) {
+    const auto& items = cmbSelect.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] != name) continue;
+        const int index = static_cast<int>(i);
+        return cmbSelect.ItemIndex() == index || ui::input::ChooseItem(cmbSelect, index);
+    }
+    return false;
+}
+
+bool TfrmATMSelect::EnterSettingName(const std::string& name) { return EnterText(txtName, name); }
+
+bool TfrmATMSelect::ChooseMethod(AtmMethod method) {
+    return ChooseOption(method == AtmMethod::Pppoa ? optPPPoA : optPPPoE);
+}
+
+bool TfrmATMSelect::ChooseEncapsulation(AtmEncapsulation encapsulation) {
+    return ChooseOption(encapsulation == AtmEncapsulation::Vc ? optVC : optLLC);
+}
+
+bool TfrmATMSelect::EnterVci(const std::string& vci) { return EnterText(txtVCINum, vci); }
+
+bool TfrmATMSelect::EnterVpi(const std::string& vpi) { return EnterText(txtVPINum, vpi); }

@@ -8,6 +8,10 @@
 
 #include "app/PageFrame.h"
 
+// The internal modem's connection method and ATM encapsulation.
+enum class AtmMethod { Pppoa, Pppoe };
+enum class AtmEncapsulation { Llc, Vc };
+
 class TfrmATMSelect : public WizardPage {
 public:
     TfrmATMSelect();
@@ -46,6 +50,18 @@ private:
     // Reads the field as an integer within [low, high] into out, or reports why not.
     bool CheckedNumber(ui::Edit& field, int low, int high, const char* missing, const char* outOfRange,
                        int32_t& out);
+
+public:
+    // For a program acting as the user. Each returns false when the user could not do it.
+    // Picks the provider entry of that name from the list (which fills in its
+    // parameters); an entry already picked is left alone, so what was typed stays.
+    bool ChooseProvider(const std::string& name);
+    bool EnterSettingName(const std::string& name);
+    bool ChooseMethod(AtmMethod method);
+    bool ChooseEncapsulation(AtmEncapsulation encapsulation);
+    // The PVC values as typed; the page checks them on Next.
+    bool EnterVci(const std::string& vci);
+    bool EnterVpi(const std::string& vpi);
 };
 
 extern TfrmATMSelect* frmATMSelect;

@@ -186,3 +186,13 @@ void TfrmBaseSecurity::Refuse(const char* message, ui::Edit& field) {
 }
 
 void TfrmBaseSecurity::GoToLinePage() { MoveTo(EnsurePage(frmLineSelect)); }
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool TfrmBaseSecurity::OffersRetry() const { return btnNext.Caption() == RetryCaption; }
+
+bool TfrmBaseSecurity::AsksForNewAccount() const { return pnlSecurity.Showing(); }
+
+bool TfrmBaseSecurity::EnterNewAccount(const std::string& password, const std::string& deviceName) {
+    return EnterText(txtPW, password) && (deviceName.empty() || EnterText(txtName, deviceName));
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/PageFrame.h"
 
@@ -34,6 +35,16 @@ private:
     bool InputsValid();
     void Refuse(const char* message, ui::Edit& field);
     void GoToLinePage();
+
+public:
+    // For a program acting as the user.
+    // The base was not reachable: the forward button retries the search.
+    bool OffersRetry() const;
+    // The base has no administrator password yet: the page asks for one and a name.
+    bool AsksForNewAccount() const;
+    // Types the new administrator password and, unless empty, the device name (empty
+    // keeps the name the base reported). False when a field cannot be typed into.
+    bool EnterNewAccount(const std::string& password, const std::string& deviceName);
 };
 
 extern TfrmBaseSecurity* frmBaseSecurity;

@@ -61,3 +61,10 @@ void TfrmLineSelect::btnNextClick() {
     }
     MoveTo(EnsurePage(frmModeSelect));
 }
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool TfrmLineSelect::ChooseLine(LineChoice line) {
+    const int index = static_cast<int>(line);
+    return index >= 0 && index < 4 && ChooseOption(*LineOptions[index]);
+}

@@ -4,6 +4,9 @@
 
 #include "app/PageFrame.h"
 
+// The kinds of line, in the order of the page's options and of WizardState.LineType.
+enum class LineChoice { Adsl = 0, Catv = 1, Ftth = 2, Lan = 3 };
+
 class TfrmLineSelect : public WizardPage {
 public:
     TfrmLineSelect();
@@ -25,6 +28,11 @@ public:
 private:
     // The options in LineType order: 0 ADSL, 1 CATV, 2 FTTH, 3 LAN.
     ui::RadioButton* LineOptions[4];
+
+public:
+    // For a program acting as the user: checks the line's option. False when it is
+    // neither checked nor can be.
+    bool ChooseLine(LineChoice line);
 };
 
 extern TfrmLineSelect* frmLineSelect;

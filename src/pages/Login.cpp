@@ -8,6 +8,7 @@
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/Layout.h"
+#include "ui/UserInput.h"
 
 TfrmLogin* frmLogin = nullptr;
 int32_t PromptAccepted = 0;
@@ -83,3 +84,11 @@ int AskAdminPassword() {
     dialog.reset();
     return PromptAccepted;
 }
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool TfrmLogin::AnswerPassword(const std::string& password) {
+    return ui::input::TypeText(txtPW, password) && ui::input::Click(btnOK);
+}
+
+bool TfrmLogin::Cancel() { return ui::input::Click(btnCancel); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -24,6 +25,13 @@ public:
     void FormCreate();
     void btnOKClick();
     void btnCancelClick();
+
+    // For a program acting as the user.
+    // Types the password and clicks OK; false when either could not be done. A password
+    // the prompt refuses keeps it up (with its message).
+    bool AnswerPassword(const std::string& password);
+    // Clicks Cancel: the registration is abandoned.
+    bool Cancel();
 };
 
 // The dialog while it is up, else nullptr: there is never a second one.

@@ -6,6 +6,7 @@
 #include "pages/Setting.h"
 #include "state/MessageText.h"
 #include "state/WizardState.h"
+#include "ui/UserInput.h"
 
 TfrmModeSelect* frmModeSelect = nullptr;
 int32_t AdslDefaultsPending = 1;
@@ -222,4 +223,22 @@ void TfrmModeSelect::btnNextClick() {
         WizardState.SelectedMode = ModeLocalRouter;
     }
     MoveTo(EnsurePage(frmSetting));
+}
+
+// ---- Acting as the user ----------------------------------------------------------------
+
+bool TfrmModeSelect::OffersModemChoice() const { return pnlModeADSL.Showing(); }
+
+bool TfrmModeSelect::UseInternalModem(bool internal) { return ChooseOption(internal ? optModemYes : optModemNo); }
+
+bool TfrmModeSelect::ExternalModemChosen() const { return optModemNo.Checked(); }
+
+bool TfrmModeSelect::ChooseMode(ModeChoice mode) {
+    const bool pppoe = mode == ModeChoice::Pppoe;
+    if (pnlModeADSL.Showing()) return ChooseOption(pppoe ? optADSLPPPoE : optADSLLocal);
+    return ChooseOption(pppoe ? optOtherPPPoE : optOtherLocal);
+}
+
+bool TfrmModeSelect::UseDialup(bool dialup) {
+    return ui::input::SetCheck(chkUseDialup, dialup) || chkUseDialup.Checked() == dialup;
 }

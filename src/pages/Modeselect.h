@@ -7,6 +7,10 @@
 
 #include "app/PageFrame.h"
 
+// How the base reaches the Internet without its internal modem: PPPoE on the base, or
+// as a local router behind a modem (or line) that connects by itself.
+enum class ModeChoice { Pppoe, Router };
+
 class TfrmModeSelect : public WizardPage {
 public:
     TfrmModeSelect();
@@ -42,6 +46,20 @@ private:
     void ShowAdslPanel();
     void ShowOtherPanel(int32_t line);
     void ShowUnknownLine();
+
+public:
+    // For a program acting as the user.
+    // The ADSL layout: internal or external modem first, the mode for the external one.
+    bool OffersModemChoice() const;
+    // Checks the internal modem (true) or the external one (false).
+    bool UseInternalModem(bool internal);
+    // The external modem is checked: its mode options apply.
+    bool ExternalModemChosen() const;
+    // Checks the mode's option on the layout showing (the external modem's on the ADSL
+    // one). False when it is neither checked nor can be, such as PPPoE on a LAN line.
+    bool ChooseMode(ModeChoice mode);
+    // Sets the dial-up box. False when it stays otherwise (disabled on this base).
+    bool UseDialup(bool dialup);
 };
 
 extern TfrmModeSelect* frmModeSelect;

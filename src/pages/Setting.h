@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/PageFrame.h"
 
@@ -27,6 +28,13 @@ public:
 private:
     // Registration.cpp: the end page takes this page's place.
     void ShowEndPage();
+
+public:
+    // For a program acting as the user: the registration's progress, one line per stage
+    // begun, emptied when a registration starts. The lines change inside the execute
+    // click, so a watcher follows the list's Items changes through the front-end.
+    const ui::ListBox& ProgressList() const { return lstSetting; }
+    const std::vector<std::string>& ProgressLines() const { return lstSetting.Items(); }
 };
 
 extern TfrmSetting* frmSetting;

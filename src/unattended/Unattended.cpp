@@ -6,6 +6,10 @@
 
 #include "app/PageFrame.h"
 #include "app/Parent.h"
+#include "pages/Basesecurity.h"
+#include "pages/End.h"
+#include "pages/Login.h"
+#include "pages/Setting.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
 #include "ui/Application.h"
@@ -27,13 +31,25 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// An empty value (not given) or one of the allowed words, compared without case.
-bool OneOf(std::string& value, std::initializer_list<const char*> allowed) {
+// An empty value (not given), or one of the allowed words compared without case, which
+// names the choice.
+template <class Choice>
+bool Parse(const std::string& value, std::initializer_list<std::pair<const char*, Choice>> words,
+           std::optional<Choice>& choice) {
+    choice.reset();
     if (value.empty()) return true;
-    value = Lower(value);
-    for (const char* word : allowed)
-        if (value == word) return true;
+    const std::string word = Lower(value);
+    for (const auto& [allowed, meaning] : words) {
+        if (word == allowed) {
+            choice = meaning;
+            return true;
+        }
+    }
     return false;
+}
+
+bool ParseYesNo(const std::string& value, std::optional<bool>& choice) {
+    return Parse(value, {std::pair{"yes", true}, {"no", false}}, choice);
 }
 
 bool AllDigits(const std::string& value) {
@@ -64,14 +80,8 @@ bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
     a.Port = ReadAnswer("Port", path);
     a.Password = ReadAnswer("Password", path);
     a.DeviceName = ReadAnswer("DeviceName", path);
-    a.Line = ReadAnswer("Line", path);
-    a.InternalModem = ReadAnswer("InternalModem", path);
-    a.Mode = ReadAnswer("Mode", path);
-    a.Dialup = ReadAnswer("Dialup", path);
     a.Provider = ReadAnswer("Provider", path);
     a.AtmName = ReadAnswer("AtmName", path);
-    a.Method = ReadAnswer("Method", path);
-    a.Encapsulation = ReadAnswer("Encapsulation", path);
     a.Vci = ReadAnswer("VCI", path);
     a.Vpi = ReadAnswer("VPI", path);
     a.AdminPassword = ReadAnswer("AdminPassword", path);
@@ -81,12 +91,22 @@ bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
         const char* message;
     };
     const Check checks[] = {
-        {OneOf(a.Line, {"adsl", "catv", "ftth", "lan"}), "Line must be adsl, catv, ftth or lan"},
-        {OneOf(a.InternalModem, {"yes", "no"}), "InternalModem must be yes or no"},
-        {OneOf(a.Mode, {"pppoe", "router"}), "Mode must be pppoe or router"},
-        {OneOf(a.Dialup, {"yes", "no"}), "Dialup must be yes or no"},
-        {OneOf(a.Method, {"pppoa", "pppoe"}), "Method must be pppoa or pppoe"},
-        {OneOf(a.Encapsulation, {"llc", "vc"}), "Encapsulation must be llc or vc"},
+        {Parse(ReadAnswer("Line", path),
+               {std::pair{"adsl", LineChoice::Adsl}, {"catv", LineChoice::Catv}, {"ftth", LineChoice::Ftth},
+                {"lan", LineChoice::Lan}},
+               a.Line),
+         "Line must be adsl, catv, ftth or lan"},
+        {ParseYesNo(ReadAnswer("InternalModem", path), a.InternalModem), "InternalModem must be yes or no"},
+        {Parse(ReadAnswer("Mode", path), {std::pair{"pppoe", ModeChoice::Pppoe}, {"router", ModeChoice::Router}},
+               a.Mode),
+         "Mode must be pppoe or router"},
+        {ParseYesNo(ReadAnswer("Dialup", path), a.Dialup), "Dialup must be yes or no"},
+        {Parse(ReadAnswer("Method", path), {std::pair{"pppoa", AtmMethod::Pppoa}, {"pppoe", AtmMethod::Pppoe}},
+               a.Method),
+         "Method must be pppoa or pppoe"},
+        {Parse(ReadAnswer("Encapsulation", path),
+               {std::pair{"llc", AtmEncapsulation::Llc}, {"vc", AtmEncapsulation::Vc}}, a.Encapsulation),
+         "Encapsulation must be llc or vc"},
         {AllDigits(a.Port), "Port must be a number"},
     };
     for (const Check& check : checks) {
@@ -131,32 +151,37 @@ void UnattendedRun::Fail(std::string reason) {
 // ---- What the user sees ---------------------------------------------------------------
 
 void UnattendedRun::FormShown(ui::Form& form) {
-    if (!dynamic_cast<WizardPage*>(&form)) return;
+    auto* page = dynamic_cast<WizardPage*>(&form);
+    if (!page) return;
     ++pagesShown_;
-    PrintHeadline(form);
+    PrintHeadline(*page);
 }
 
-void UnattendedRun::PrintHeadline(const ui::Form& form) {
-    const auto* notice = form.Find<ui::Label>("lblNotice1");
-    if (!notice || notice->Caption().empty() || notice->Caption() == lastHeadline_) return;
-    lastHeadline_ = notice->Caption();
+void UnattendedRun::PrintHeadline(const WizardPage& page) {
+    const std::string& headline = page.Headline();
+    if (headline.empty() || headline == lastHeadline_) return;
+    lastHeadline_ = headline;
     Indented(out_, "== ", lastHeadline_);
 }
 
+void UnattendedRun::PrintProgress(const TfrmSetting& page) {
+    const auto& lines = page.ProgressLines();
+    if (lines.size() < progressPrinted_) progressPrinted_ = 0;  // emptied for a new attempt
+    for (; progressPrinted_ < lines.size(); ++progressPrinted_) Indented(out_, " * ", lines[progressPrinted_]);
+}
+
+// The headline and the progress list change while a page's own handlers run (the
+// registration is one long click): printed as they change, not when the runner is idle.
 void UnattendedRun::PropertyChanged(ui::Control& control, ui::Property property) {
-    ui::Form* form = control.OwnerForm();
-    if (!form || !form->Visible()) return;
-    if (property == ui::Property::Caption && control.Name() == "lblNotice1") {
-        PrintHeadline(*form);
+    const auto* page = dynamic_cast<const WizardPage*>(control.OwnerForm());
+    if (!page || !page->Visible()) return;
+    if (property == ui::Property::Caption && &control == &page->HeadlineLabel()) {
+        PrintHeadline(*page);
         return;
     }
-    if (property != ui::Property::Items || control.GetKind() != ui::Kind::ListBox ||
-        control.Name() != "lstSetting") {
-        return;
-    }
-    const auto& items = static_cast<ui::ListBox&>(control).Items();
-    if (items.size() < progressPrinted_) progressPrinted_ = 0;  // emptied for a new attempt
-    for (; progressPrinted_ < items.size(); ++progressPrinted_) Indented(out_, " * ", items[progressPrinted_]);
+    const auto* confirmation = dynamic_cast<const TfrmSetting*>(page);
+    if (property == ui::Property::Items && confirmation && &control == &confirmation->ProgressList())
+        PrintProgress(*confirmation);
 }
 
 ui::ModalResult UnattendedRun::MessageShown(const ui::headless::MessageBoxRecord& box) {
@@ -169,15 +194,12 @@ ui::ModalResult UnattendedRun::MessageShown(const ui::headless::MessageBoxRecord
 // ---- Acting ------------------------------------------------------------------------------
 
 void UnattendedRun::ModalShown(ui::Form& form) {
-    if (form.Name() != "frmLogin") return;  // Idle deals with anything unexpected
+    auto* prompt = dynamic_cast<TfrmLogin*>(&form);
+    if (!prompt) return;  // Idle deals with anything unexpected
     ++passwordPrompts_;
-    auto* field = form.Find<ui::Edit>("txtPW");
-    auto* ok = form.Find<ui::Button>("btnOK");
-    auto* cancel = form.Find<ui::Button>("btnCancel");
     // One try: a refused password asks again, and the same answer would be refused again.
-    if (passwordPrompts_ == 1 && !answers_.AdminPassword.empty() && field && ok) {
-        ui::input::TypeText(*field, answers_.AdminPassword);
-        ui::input::Click(*ok);
+    if (passwordPrompts_ == 1 && !answers_.AdminPassword.empty()) {
+        prompt->AnswerPassword(answers_.AdminPassword);  // a refusal leaves it up for Idle
         return;
     }
     if (failure_.empty()) {
@@ -185,7 +207,7 @@ void UnattendedRun::ModalShown(ui::Form& form) {
                        ? "the base has an administrator password: give it as AdminPassword"
                        : "the base refused the administrator password (AdminPassword)";
     }
-    if (cancel) ui::input::Click(*cancel);
+    prompt->Cancel();
 }
 
 bool UnattendedRun::Idle() {
@@ -203,9 +225,11 @@ bool UnattendedRun::Idle() {
         Fail(failure_);
         return true;
     }
-    ui::Form* page = nullptr;
-    for (ui::Form* form : app.Forms())
-        if (form->Visible() && dynamic_cast<WizardPage*>(form)) page = form;
+    WizardPage* page = nullptr;
+    for (ui::Form* form : app.Forms()) {
+        auto* wizardPage = dynamic_cast<WizardPage*>(form);
+        if (wizardPage && wizardPage->Visible()) page = wizardPage;
+    }
     if (!page) return false;
     if (page == actedOn_ && pagesShown_ == pagesShownWhenActed_) {
         // Acted on this page and it is still there: a check or the base said no.
@@ -219,136 +243,85 @@ bool UnattendedRun::Idle() {
     return true;
 }
 
-void UnattendedRun::ActOnPage(ui::Form& page) {
-    using Handler = void (UnattendedRun::*)(ui::Form&);
-    static const std::pair<const char*, Handler> handlers[] = {
-        {"frmStart", &UnattendedRun::OnStart},
-        {"frmBaseSecurity", &UnattendedRun::OnSecurity},
-        {"frmLineSelect", &UnattendedRun::OnLine},
-        {"frmModeSelect", &UnattendedRun::OnMode},
-        {"frmATMSelect", &UnattendedRun::OnModemParameters},
-        {"frmSetting", &UnattendedRun::OnConfirmation},
-        {"frmEnd", &UnattendedRun::OnEnd},
-    };
-    for (const auto& [name, handler] : handlers) {
-        if (page.Name() == name) {
-            (this->*handler)(page);
-            return;
-        }
-    }
+void UnattendedRun::ActOnPage(WizardPage& page) {
+    if (auto* start = dynamic_cast<TfrmStart*>(&page)) return OnStart(*start);
+    if (auto* security = dynamic_cast<TfrmBaseSecurity*>(&page)) return OnSecurity(*security);
+    if (auto* line = dynamic_cast<TfrmLineSelect*>(&page)) return OnLine(*line);
+    if (auto* mode = dynamic_cast<TfrmModeSelect*>(&page)) return OnMode(*mode);
+    if (auto* parameters = dynamic_cast<TfrmATMSelect*>(&page)) return OnModemParameters(*parameters);
+    if (auto* confirmation = dynamic_cast<TfrmSetting*>(&page)) return OnConfirmation(*confirmation);
+    if (auto* end = dynamic_cast<TfrmEnd*>(&page)) return OnEnd(*end);
     Fail("no answer for the page " + page.Name());
 }
 
-bool UnattendedRun::ClickOption(ui::Form& page, const char* name, const char* what) {
-    auto* option = page.Find<ui::Control>(name);
-    if (option && ui::input::Click(*option)) return true;
-    // A checked radio button takes the click without effect and still counts as chosen.
-    auto* radio = dynamic_cast<ui::RadioButton*>(option);
-    if (radio && radio->Checked()) return true;
-    Fail(std::string(what) + " cannot be chosen on this base");
-    return false;
+bool UnattendedRun::Done(bool done, const std::string& reason) {
+    if (!done) Fail(reason);
+    return done;
 }
 
-bool UnattendedRun::Type(ui::Form& page, const char* name, const std::string& text) {
-    auto* field = page.Find<ui::Edit>(name);
-    if (field && (field->Text() == text || ui::input::TypeText(*field, text))) return true;
-    Fail(std::string("cannot enter ") + name);
-    return false;
-}
+void UnattendedRun::OnStart(TfrmStart& page) { page.GoNext(); }
 
-namespace {
-
-void ClickNext(ui::Form& page) {
-    if (auto* next = page.Find<ui::Button>("btnNext")) ui::input::Click(*next);
-}
-
-}  // namespace
-
-void UnattendedRun::OnStart(ui::Form& page) { ClickNext(page); }
-
-void UnattendedRun::OnSecurity(ui::Form& page) {
-    auto* next = page.Find<ui::Button>("btnNext");
-    auto* inputs = page.Find<ui::Panel>("pnlSecurity");
-    if (next && next->Caption() == "再試行(&N)") {
+void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
+    if (page.OffersRetry()) {
         Fail(lastMessage_.empty() ? "the base could not be reached" : lastMessage_);
         return;
     }
-    if (inputs && inputs->Showing()) {
+    if (page.AsksForNewAccount()) {
         if (answers_.Password.empty()) {
             Fail("the base has no administrator password yet: give a new one as Password");
             return;
         }
-        if (!Type(page, "txtPW", answers_.Password)) return;
-        if (!answers_.DeviceName.empty() && !Type(page, "txtName", answers_.DeviceName)) return;
+        if (!Done(page.EnterNewAccount(answers_.Password, answers_.DeviceName), "cannot enter Password and DeviceName"))
+            return;
     }
-    ClickNext(page);
+    page.GoNext();
 }
 
-void UnattendedRun::OnLine(ui::Form& page) {
-    static const std::pair<const char*, const char*> lines[] = {
-        {"adsl", "optLineADSL"}, {"catv", "optLineCATV"}, {"ftth", "optLineFTTH"}, {"lan", "optLineLAN"}};
-    for (const auto& [word, option] : lines)
-        if (answers_.Line == word && !ClickOption(page, option, "the line")) return;
-    ClickNext(page);
+void UnattendedRun::OnLine(TfrmLineSelect& page) {
+    if (answers_.Line && !Done(page.ChooseLine(*answers_.Line), "the line cannot be chosen on this base")) return;
+    page.GoNext();
 }
 
-void UnattendedRun::OnMode(ui::Form& page) {
-    auto* adslPanel = page.Find<ui::Panel>("pnlModeADSL");
-    const bool pppoe = answers_.Mode == "pppoe";
-    if (adslPanel && adslPanel->Showing()) {
-        if (answers_.InternalModem == "yes" && !ClickOption(page, "optModemYes", "the internal ADSL modem")) return;
-        if (answers_.InternalModem == "no" && !ClickOption(page, "optModemNo", "an external ADSL modem")) return;
-        auto* external = page.Find<ui::RadioButton>("optModemNo");
-        if (!answers_.Mode.empty() && external && external->Checked() &&
-            !ClickOption(page, pppoe ? "optADSLPPPoE" : "optADSLLocal", "the mode")) {
+void UnattendedRun::OnMode(TfrmModeSelect& page) {
+    if (page.OffersModemChoice()) {
+        if (answers_.InternalModem &&
+            !Done(page.UseInternalModem(*answers_.InternalModem),
+                  *answers_.InternalModem ? "the internal ADSL modem cannot be chosen on this base"
+                                          : "an external ADSL modem cannot be chosen on this base")) {
             return;
         }
-    } else if (!answers_.Mode.empty() &&
-               !ClickOption(page, pppoe ? "optOtherPPPoE" : "optOtherLocal", "the mode")) {
-        return;
-    }
-    auto* dialup = page.Find<ui::CheckBox>("chkUseDialup");
-    if (!answers_.Dialup.empty() && dialup) {
-        const bool wanted = answers_.Dialup == "yes";
-        if (!ui::input::SetCheck(*dialup, wanted) && dialup->Checked() != wanted) {
-            Fail("the dial-up line cannot be chosen on this base");
+        // With the internal modem the parameter page sets the mode.
+        if (answers_.Mode && page.ExternalModemChosen() &&
+            !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base")) {
             return;
         }
-    }
-    ClickNext(page);
-}
-
-void UnattendedRun::OnModemParameters(ui::Form& page) {
-    if (!answers_.Provider.empty()) {
-        auto* list = page.Find<ui::ComboBox>("cmbSelect");
-        int index = -1;
-        if (list) {
-            const auto& items = list->Items();
-            for (size_t i = 0; i < items.size() && index < 0; ++i)
-                if (items[i] == answers_.Provider) index = static_cast<int>(i);
-        }
-        if (index < 0 || !(list->ItemIndex() == index || ui::input::ChooseItem(*list, index))) {
-            Fail("the provider \"" + answers_.Provider + "\" is not offered for this base");
-            return;
-        }
-    }
-    if (!answers_.AtmName.empty() && !Type(page, "txtName", answers_.AtmName)) return;
-    if (!answers_.Method.empty() &&
-        !ClickOption(page, answers_.Method == "pppoa" ? "optPPPoA" : "optPPPoE", "the method")) {
+    } else if (answers_.Mode && !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base")) {
         return;
     }
-    if (!answers_.Encapsulation.empty() &&
-        !ClickOption(page, answers_.Encapsulation == "vc" ? "optVC" : "optLLC", "the encapsulation")) {
+    if (answers_.Dialup &&
+        !Done(page.UseDialup(*answers_.Dialup), "the dial-up line cannot be chosen on this base")) {
         return;
     }
-    if (!answers_.Vci.empty() && !Type(page, "txtVCINum", answers_.Vci)) return;
-    if (!answers_.Vpi.empty() && !Type(page, "txtVPINum", answers_.Vpi)) return;
-    ClickNext(page);
+    page.GoNext();
 }
 
-void UnattendedRun::OnConfirmation(ui::Form& page) { ClickNext(page); }
+void UnattendedRun::OnModemParameters(TfrmATMSelect& page) {
+    const UnattendedAnswers& a = answers_;
+    const bool done =
+        (a.Provider.empty() ||
+         Done(page.ChooseProvider(a.Provider), "the provider \"" + a.Provider + "\" is not offered for this base")) &&
+        (a.AtmName.empty() || Done(page.EnterSettingName(a.AtmName), "cannot enter AtmName")) &&
+        (!a.Method || Done(page.ChooseMethod(*a.Method), "the method cannot be chosen on this base")) &&
+        (!a.Encapsulation ||
+         Done(page.ChooseEncapsulation(*a.Encapsulation), "the encapsulation cannot be chosen on this base")) &&
+        (a.Vci.empty() || Done(page.EnterVci(a.Vci), "cannot enter VCI")) &&
+        (a.Vpi.empty() || Done(page.EnterVpi(a.Vpi), "cannot enter VPI"));
+    if (done) page.GoNext();
+}
 
-void UnattendedRun::OnEnd(ui::Form& page) {
+void UnattendedRun::OnConfirmation(TfrmSetting& page) { page.GoNext(); }
+
+void UnattendedRun::OnEnd(TfrmEnd& page) {
     finished_ = true;
-    ClickNext(page);
+    page.GoNext();
 }

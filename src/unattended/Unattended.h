@@ -3,29 +3,38 @@
 // headline, the registration's progress lines and every message.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "pages/Atmselect.h"
+#include "pages/Lineselect.h"
+#include "pages/Modeselect.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
-// What the user would choose. An empty text means "not given": the page keeps what it
-// offers by itself.
+class TfrmStart;
+class TfrmBaseSecurity;
+class TfrmSetting;
+class TfrmEnd;
+
+// What the user would choose. An empty text or choice means "not given": the page keeps
+// what it offers by itself.
 struct UnattendedAnswers {
-    std::string Address;        // base address for the device library
+    std::string Address;                            // base address for the device library
     std::string Port;
-    std::string Password;       // new administrator password (base without one)
+    std::string Password;                           // new administrator password (base without one)
     std::string DeviceName;
-    std::string Line;           // adsl | catv | ftth | lan
-    std::string InternalModem;  // yes | no
-    std::string Mode;           // pppoe | router (external modem, or CATV/FTTH/LAN)
-    std::string Dialup;         // yes | no
-    std::string Provider;       // a provider entry of the profile file
-    std::string AtmName;        // internal modem: setting name,
-    std::string Method;         //   pppoa | pppoe,
-    std::string Encapsulation;  //   llc | vc,
-    std::string Vci;
+    std::optional<LineChoice> Line;
+    std::optional<bool> InternalModem;
+    std::optional<ModeChoice> Mode;                 // external modem, or CATV/FTTH/LAN
+    std::optional<bool> Dialup;
+    std::string Provider;                           // a provider entry of the profile file
+    std::string AtmName;                            // internal modem: setting name,
+    std::optional<AtmMethod> Method;                //   method,
+    std::optional<AtmEncapsulation> Encapsulation;  //   encapsulation,
+    std::string Vci;                                //   VCI and VPI as typed (the page checks them)
     std::string Vpi;
-    std::string AdminPassword;  // existing administrator password (base with one)
+    std::string AdminPassword;                      // existing administrator password (base with one)
 };
 
 // Reads the [Answers] section of the file. False, with the reason in error, when the
@@ -55,23 +64,24 @@ public:
 
 private:
     bool Idle();
-    void ActOnPage(ui::Form& page);
+    void ActOnPage(WizardPage& page);
     void ModalShown(ui::Form& form);
     ui::ModalResult MessageShown(const ui::headless::MessageBoxRecord& box);
     void PropertyChanged(ui::Control& control, ui::Property property);
     void FormShown(ui::Form& form);
-    void PrintHeadline(const ui::Form& form);
+    void PrintHeadline(const WizardPage& page);
+    void PrintProgress(const TfrmSetting& page);
     void Fail(std::string reason);
 
-    void OnStart(ui::Form& page);
-    void OnSecurity(ui::Form& page);
-    void OnLine(ui::Form& page);
-    void OnMode(ui::Form& page);
-    void OnModemParameters(ui::Form& page);
-    void OnConfirmation(ui::Form& page);
-    void OnEnd(ui::Form& page);
-    bool ClickOption(ui::Form& page, const char* name, const char* what);
-    bool Type(ui::Form& page, const char* name, const std::string& text);
+    void OnStart(TfrmStart& page);
+    void OnSecurity(TfrmBaseSecurity& page);
+    void OnLine(TfrmLineSelect& page);
+    void OnMode(TfrmModeSelect& page);
+    void OnModemParameters(TfrmATMSelect& page);
+    void OnConfirmation(TfrmSetting& page);
+    void OnEnd(TfrmEnd& page);
+    // Fails the run with the reason when the page refused what was asked of it.
+    bool Done(bool done, const std::string& reason);
 
     const UnattendedAnswers& answers_;
     ui::headless::HeadlessFrontEnd& frontEnd_;
@@ -79,7 +89,7 @@ private:
     std::string failure_;
     std::string lastMessage_;
     std::string lastHeadline_;
-    const ui::Form* actedOn_ = nullptr;
+    const WizardPage* actedOn_ = nullptr;
     int pagesShown_ = 0;
     int pagesShownWhenActed_ = -1;
     size_t progressPrinted_ = 0;

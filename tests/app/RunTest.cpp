@@ -128,7 +128,9 @@ protected:
         RunTest::TearDown();
     }
     bool StartBase(std::vector<std::string> options) {
-        options.insert(options.end(), {"--service-account", "svc:svcpw", "--modem", "internal", "--restart-seconds", "1"});
+        // The test's own options come last, so that they win over these.
+        options.insert(options.begin(),
+                       {"--service-account", "svc:svcpw", "--modem", "internal", "--restart-seconds", "1"});
         if (!base->Start(options)) return false;
         devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", "127.0.0.1");
         devlibs::SetEnvVar("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str());
@@ -192,6 +194,90 @@ TEST_F(UnattendedTest, RefusedAdministratorPasswordEndsWithoutCommands) {
     EXPECT_NE(failure.find("refused"), std::string::npos) << failure;
     for (const std::string& command : CommandsOfLastLogin(base->Transcript()))
         EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
+}
+
+// What the base or the page does not offer ends the run on the page that refuses it,
+// with the reason, before anything is registered.
+TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
+    struct Case {
+        bool listening;
+        std::vector<std::string> base;
+        std::string answers;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {true, {}, "DeviceName=Office-1\nLine=lan\n", "give a new one as Password"},
+        {true, {"--modem", "none"}, "Password=Secret99\nLine=adsl\nInternalModem=yes\n",
+         "the internal ADSL modem cannot be chosen on this base"},
+        {true, {"--admin-password", "Right1"}, "Line=lan\nMode=pppoe\n", "the mode cannot be chosen on this base"},
+        {true, {"--admin-password", "Right1", "--base-type", "other"}, "Line=ftth\nMode=router\nDialup=yes\n",
+         "the dial-up line cannot be chosen on this base"},
+        {true, {"--admin-password", "Right1"}, "Line=adsl\nInternalModem=yes\nProvider=Nobody PPPoE\n",
+         "the provider \"Nobody PPPoE\" is not offered for this base"},
+        {false, {}, "Password=Secret99\nLine=lan\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        ResetApplicationShell();
+        front.ClearScript();
+        out.str("");
+        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
+        if (!c.listening) {
+            devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", "127.0.0.1");
+            devlibs::SetEnvVar("VARNOX_BASE_PORT", "1");  // nothing listens there
+        } else {
+            ASSERT_TRUE(StartBase(c.base));
+        }
+        EXPECT_EQ(RunAnswers(c.answers), UnattendedFailed) << out.str();
+        if (!c.listening) {
+            // The security page offers only a retry, which would fail the same way: the run
+            // stops with the message, shown once.
+            const std::string message = "VARNOXに接続できませんでした。";
+            EXPECT_EQ(failure, message);
+            const std::string printed = out.str();
+            const size_t shown = printed.find("!! " + message);
+            EXPECT_NE(shown, std::string::npos) << printed;
+            EXPECT_EQ(printed.find("!! " + message, shown + 1), std::string::npos) << printed;
+            continue;
+        }
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        for (const std::string& command : CommandsOfLastLogin(base->Transcript()))
+            EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
+    }
+}
+
+// On a base with a password the prompt takes AdminPassword, and the choices reach the
+// base as given, also those that only the internal modem's own parameters take.
+TEST_F(UnattendedTest, AnswersRegisterOnABaseWithAPassword) {
+    struct Case {
+        std::vector<std::string> base;
+        std::string answers;
+        std::vector<const char*> saved;
+    };
+    const Case cases[] = {
+        {{"--modem", "none"},
+         "Line=FTTH\nMode=Router\nDialup=No\n",
+         {"mode=router2\n" /* the local router */, "wan22_mode=lan\n"}},
+        {{},
+         "Line=adsl\nInternalModem=Yes\nProvider=その他の事業者(任意指定)\nAtmName=Custom-1\nMethod=PPPoA\n"
+         "Encapsulation=VC\nVCI=35\nVPI=8\n",
+         {"adslmode=pppoa\n", "atm1_name=Custom-1\n", "atm1_vc=vcmulti\n", "atm1_upvci=35\n", "atm1_upvpi=8\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        ResetApplicationShell();
+        front.ClearScript();
+        out.str("");
+        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
+        std::filesystem::remove(TempDir() / "base" / "state");
+        std::vector<std::string> options = c.base;
+        options.insert(options.end(), {"--admin-password", "Right1"});
+        ASSERT_TRUE(StartBase(options));
+        ASSERT_EQ(RunAnswers("AdminPassword=Right1\n" + c.answers), UnattendedDone) << failure << "\n" << out.str();
+        const std::string saved = ReadFile(TempDir() / "base" / "state");
+        for (const char* setting : c.saved) EXPECT_NE(saved.find(setting), std::string::npos) << setting << saved;
+        EXPECT_NE(out.str().find("== 設定が終了しました\n"), std::string::npos) << out.str();
+    }
 }
 
 }  // namespace
