@@ -31,24 +31,33 @@ void ResetMatchPositions(ReplyPattern* patterns) {
     for (ReplyPattern* p = patterns; p->Text[0] != '\0'; ++p) p->MatchPos = 0;
 }
 
-// One byte from the library; false when nothing came. A zero byte counts as nothing.
-bool ReceiveByte(char& c) {
+enum class Received { Byte, Nothing, Closed };
+
+// One byte from the library. A zero byte counts as nothing. Closed: the library has no
+// open connection any more, so nothing will ever come; it says so at once, without its
+// brief wait, and polling on would only burn the processor until the time-out.
+Received ReceiveByte(char& c) {
     c = '\0';
-    return Qln.QlnTelnet_RecvBuffer(&c, 1) > 0 && c != '\0';
+    const int n = Qln.QlnTelnet_RecvBuffer(&c, 1);
+    if (n < 0) return Received::Closed;
+    return n > 0 && c != '\0' ? Received::Byte : Received::Nothing;
 }
 
 bool IdleLongerThan(uint32_t since, int limitMs) {
     return platform::ElapsedMs(since) > static_cast<uint32_t>(limitMs < 0 ? 0 : limitMs);
 }
 
-// Reads until an ending matches, the line has been idle for more than timeoutMs, or the
-// reply is full. The idle time restarts with every byte received.
+// Reads until an ending matches, the line has been idle for more than timeoutMs, the
+// reply is full, or the connection has closed (which ends the command as its time-out
+// would, only sooner). The idle time restarts with every byte received.
 int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retry) {
     uint32_t lastByte = platform::TickCount();
     int matched = NoMatch;
     while (matched == NoMatch) {
         char c;
-        if (!ReceiveByte(c)) {
+        const Received received = ReceiveByte(c);
+        if (received == Received::Closed) break;
+        if (received == Received::Nothing) {
             if (IdleLongerThan(lastByte, timeoutMs)) break;
             continue;  // the library itself waits briefly when nothing is there
         }
@@ -66,10 +75,11 @@ void DrainErrorText(Reply& reply) {
     uint32_t lastByte = platform::TickCount();
     while (!reply.Full()) {
         char c;
-        if (ReceiveByte(c)) {
+        const Received received = ReceiveByte(c);
+        if (received == Received::Byte) {
             reply.Append(c);
             lastByte = platform::TickCount();
-        } else if (IdleLongerThan(lastByte, ErrorDrainSilenceMs)) {
+        } else if (received == Received::Closed || IdleLongerThan(lastByte, ErrorDrainSilenceMs)) {
             break;
         }
     }

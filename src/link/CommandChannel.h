@@ -1,11 +1,12 @@
 // The command channel: one command line to the base's shell (or to its internal modem)
 // over the open shell connection, and the base's answer collected byte by byte until a
-// known ending arrives, the idle time-out runs out or the reply buffer is full.
+// known ending arrives, the idle time-out runs out, the reply buffer is full or the
+// connection closes.
 #pragma once
 
 #include "state/WizardState.h"
 
-// No pattern ended the reply (time-out, full buffer, send refused).
+// No pattern ended the reply (time-out, full buffer, send refused, connection closed).
 constexpr int NoMatch = -1;
 
 // Longest command texts the line buffers take ("%s\r" in 640 bytes, "AT%s\r" in 320).

@@ -130,6 +130,32 @@ TEST_F(CommandChannelTest, ErrorDrainStopsWhenTheBufferIsFull) {
     EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
 }
 
+// A closed connection never answers: the command ends at the first report of it, with
+// what had arrived and the time-out's result, instead of polling until the time-out.
+TEST_F(CommandChannelTest, ClosedConnectionEndsTheCommandAtOnce) {
+    struct Case {
+        const char* name;
+        Script script;
+        int result;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"closed before any reply", {}, NoMatch, ""},
+        {"closed in the middle of the reply", {{0, "show sys\r\nNAME"}}, NoMatch, "show sys\r\nNAME"},
+        {"closed while the ERROR text drains", {{0, "ERROR: bad"}}, 1, "ERROR: bad"},
+    };
+    for (const Case& c : cases) {
+        fake::Install();
+        fake::QueueReply(c.script);
+        fake::CloseConnection();
+        const uint32_t start = fake::Now();
+        EXPECT_EQ(Shell("show sys", 30000), c.result) << c.name;
+        EXPECT_EQ(Reply(), c.reply) << c.name;
+        EXPECT_EQ(fake::ClosedReceives(), 1) << c.name;
+        EXPECT_LT(fake::Now() - start, 100u) << c.name;
+    }
+}
+
 TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {
     fake::SetNow(0xFFFFFFFFu - 500);
     fake::QueueReply({{1000, "late\r\n>"}});

@@ -21,6 +21,8 @@ std::vector<std::string> sent;
 uint32_t lastSend = 0;
 std::optional<int> sendResult;
 Responder responder;
+bool closed = false;
+int closedReceives = 0;
 
 uint32_t Tick() { return clock; }
 void Sleep(uint32_t ms) { clock += ms; }
@@ -43,6 +45,11 @@ int DEVLIB_CALL Send(const char* bytes, int len) {
 
 int DEVLIB_CALL Recv(char* buf, int len) {
     if (len < 1) return 0;
+    if (pending.empty() && closed) {
+        ++closedReceives;
+        clock += EmptyPollMs;
+        return -1;
+    }
     if (pending.empty() || static_cast<int32_t>(clock - readyAt) < 0) {
         clock += EmptyPollMs;
         return 0;
@@ -70,6 +77,8 @@ void Install() {
     sent.clear();
     sendResult.reset();
     responder = nullptr;
+    closed = false;
+    closedReceives = 0;
     platform::SetClockForTesting(Tick, Sleep);
     Qln = UnboundDeviceEntries();
     Qln.QlnTelnet_SendBuffer = Send;
@@ -91,6 +100,8 @@ void QueueReply(const Script& script) {
 
 void SetResponder(Responder r) { responder = std::move(r); }
 void SetSendResult(int result) { sendResult = result; }
+void CloseConnection() { closed = true; }
+int ClosedReceives() { return closedReceives; }
 const std::vector<std::string>& SentLines() { return sent; }
 uint32_t LastSendTime() { return lastSend; }
 

@@ -35,6 +35,11 @@ void QueueReply(const Script& script);
 // Answers every sent line by the function's script (the fake base's shell).
 using Responder = std::function<Script(const std::string& line)>;
 void SetResponder(Responder responder);
+// Once the scripted bytes are read, receive reports a closed connection (-1), at the
+// cost of one empty poll each time, as the real library does without waiting.
+void CloseConnection();
+// How often receive has reported the closed connection.
+int ClosedReceives();
 // Result of QlnTelnet_SendBuffer; by default the number of bytes taken.
 void SetSendResult(int result);
 
