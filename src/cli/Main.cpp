@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "unattended/Unattended.h"
-#include "common/Environment.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
 namespace {
@@ -70,9 +69,7 @@ int main(int argc, char** argv) {
         std::cerr << "vxsyswiz-cli: " << error << "\n";
         return UnattendedUsage;
     }
-    // The device library looks for the base here before its own settings.
-    if (!answers.Address.empty()) devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", answers.Address.c_str());
-    if (!answers.Port.empty()) devlibs::SetEnvVar("VARNOX_BASE_PORT", answers.Port.c_str());
+    PointDeviceLibraryAtBase(answers);
 
     std::vector<std::string> args{ProgramPath(line, argv[0])};
     args.insert(args.end(), line.wizardOptions.begin(), line.wizardOptions.end());

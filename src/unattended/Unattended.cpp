@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/PageFrame.h"
+#include "common/Environment.h"
 #include "app/Parent.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
@@ -116,6 +117,16 @@ bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
         }
     }
     return true;
+}
+
+void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
+    const std::pair<const char*, const std::string*> settings[] = {
+        {"VARNOX_BASE_ADDRESS", &answers.Address},
+        {"VARNOX_BASE_PORT", &answers.Port},
+    };
+    for (const auto& [variable, value] : settings) {
+        if (devlibs::GetEnvVar(variable).empty() && !value->empty()) devlibs::SetEnvVar(variable, value->c_str());
+    }
 }
 
 // ---- The run ---------------------------------------------------------------------------

@@ -42,6 +42,11 @@ struct UnattendedAnswers {
 // password).
 bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
 
+// Where the device library looks for the base: the environment (VARNOX_BASE_ADDRESS,
+// VARNOX_BASE_PORT) when it names it, else the answers file's Address and Port, else the
+// library's own settings. Each variable is decided on its own.
+void PointDeviceLibraryAtBase(const UnattendedAnswers& answers);
+
 // Exit codes of an unattended run.
 enum UnattendedExit : int {
     UnattendedDone = 0,         // registered, finish button clicked

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "common/Environment.h"
 #include "state/WizardState.h"
+#include "unattended/Unattended.h"
 
 namespace {
 
@@ -101,6 +103,42 @@ TEST_F(CommandLineTest, OverlongPathsStayInsideTheirBuffers) {
     EXPECT_EQ(std::strlen(WizardState.ProgramDir), sizeof WizardState.ProgramDir - 1);
     FormIniPath();
     EXPECT_EQ(std::strlen(WizardState.IniPath), sizeof WizardState.IniPath - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The environment names the base first, then the answers file, then the library's own
+// settings (the variables stay unset); address and port are decided each on its own.
+TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
+    struct Case {
+        const char* what;
+        const char* envAddress;
+        const char* envPort;
+        const char* fileAddress;
+        const char* filePort;
+        const char* address;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"environment wins", "127.0.0.1", "2323", "127.0.0.2", "23", "127.0.0.1", "2323"},
+        {"answers file without environment", nullptr, nullptr, "127.0.0.2", "23", "127.0.0.2", "23"},
+        {"each on its own", "127.0.0.1", nullptr, "127.0.0.2", "23", "127.0.0.1", "23"},
+        {"neither: the library decides", nullptr, nullptr, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", c.envAddress);
+        devlibs::SetEnvVar("VARNOX_BASE_PORT", c.envPort);
+        UnattendedAnswers answers;
+        answers.Address = c.fileAddress;
+        answers.Port = c.filePort;
+        PointDeviceLibraryAtBase(answers);
+        EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_ADDRESS"), c.address) << c.what;
+        EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_PORT"), c.port) << c.what;
+    }
+    devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
+    devlibs::SetEnvVar("VARNOX_BASE_PORT", nullptr);
 }
 
 }  // namespace
