@@ -39,7 +39,7 @@ void ApplyImeMode(HWND hwnd, ImeMode mode) {
 
 void ApplyProperty(Peer& peer, Property property);
 
-// The text of a window; a group box's caption is also that of the frame inside it.
+// The control's caption as the text of a window (the control's own, or a group box's frame).
 void SetText(Control& c, HWND hwnd) { SetWindowTextW(hwnd, WindowText(c.Text()).c_str()); }
 
 void SetFont(Control& c, HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, WPARAM(FontFor(c.GetFont(), DpiOf(c))), TRUE); }
