@@ -16,7 +16,7 @@ public:
     void PropertyChanged(Control&, Property) override {}
     void ShowForm(Form&, bool) override {}
     void HideForm(Form&) override {}
-    void Repaint(Control&, RepaintKind) override {}
+    void Repaint(Control&, RepaintMode) override {}
     ModalResult MessageBox(const MessageBoxRequest& r) override {
         return r.Buttons == MsgButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
     }

@@ -4,6 +4,8 @@
 
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/LayoutValue.h"
+#include "ui/UserInput.h"
 
 namespace ui {
 
@@ -25,7 +27,7 @@ void Control::Teardown() {
 Form* Control::OwnerForm() const {
     const Control* c = this;
     while (c->parent_) c = c->parent_;
-    return c->kind_ == Kind::Form ? static_cast<Form*>(const_cast<Control*>(c)) : nullptr;
+    return dynamic_cast<Form*>(const_cast<Control*>(c));
 }
 
 void Control::Adopt(std::unique_ptr<Control> child) {
@@ -94,10 +96,7 @@ void Control::SetEnabled(bool on) {
 void Control::SetVisible(bool on) {
     if (visible_ == on) return;
     visible_ = on;
-    if (kind_ == Kind::Form)
-        static_cast<Form*>(this)->VisibilityChanged(on);
-    else
-        Changed(Property::Visible);
+    VisibleChanged();
 }
 
 bool Control::EnabledInTree() const {
@@ -163,13 +162,58 @@ bool Control::Focused() const {
 }
 
 void Control::Repaint() {
-    if (hasPeer_) App().Front().Repaint(*this, RepaintKind::Repaint);
+    if (hasPeer_) App().Front().Repaint(*this, RepaintMode::Repaint);
 }
 void Control::Update() {
-    if (hasPeer_) App().Front().Repaint(*this, RepaintKind::Update);
+    if (hasPeer_) App().Front().Repaint(*this, RepaintMode::Update);
 }
 void Control::Invalidate() {
-    if (hasPeer_) App().Front().Repaint(*this, RepaintKind::Invalidate);
+    if (hasPeer_) App().Front().Repaint(*this, RepaintMode::Invalidate);
+}
+
+void Control::Clicked() {
+    if (auto handler = OnClick) handler();  // a copy: the handler may replace itself
+}
+
+bool Control::AcceleratorPressed() { return input::Click(*this); }
+
+bool Control::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Left") return v.ToInt([&](int n) { SetLeft(n); });
+    if (name == "Top") return v.ToInt([&](int n) { SetTop(n); });
+    if (name == "Width") return v.ToInt([&](int n) { SetWidth(n); });
+    if (name == "Height") return v.ToInt([&](int n) { SetHeight(n); });
+    if (name == "Caption" || name == "Text") return v.ToText([&](std::string_view t) { SetText(t); });
+    if (name == "Hint") return v.ToText([&](std::string_view t) { SetHint(t); });
+    if (name == "Enabled") return v.ToBool([&](bool on) { SetEnabled(on); });
+    if (name == "Visible") return v.ToBool([&](bool on) { SetVisible(on); });
+    if (name == "TabOrder") return v.ToInt([&](int n) { SetTabOrder(n); });
+    if (name == "TabStop") return v.ToBool([&](bool on) { SetTabStop(on); });
+    if (name == "Color") return v.ToColor([&](Color c) { SetColor(c); });
+    if (name == "ParentColor") return v.ToBool([&](bool on) { SetParentColor(on); });
+    if (name.substr(0, 5) != "Font.") return false;
+    // Font parts start from the font in effect, the parent's unless the control has one.
+    Font f = GetFont();
+    const std::string_view part = name.substr(5);
+    bool ok = false;
+    if (part == "Name") {
+        ok = v.ToText([&](std::string_view t) { f.Name = t; });
+    } else if (part == "Height") {
+        ok = v.ToInt([&](int n) { f.Height = n; }) && f.Height > 0;
+    } else if (part == "Color") {
+        ok = v.ToColor([&](Color c) { f.TextColor = c; });
+    } else if (part == "Charset") {
+        ok = v.ToEnum<Charset>({{"Default", Charset::Default}, {"ShiftJis", Charset::ShiftJis}, {"Ansi", Charset::Ansi}},
+                               [&](Charset c) { f.CharSet = c; });
+    } else if (part == "Style" && v.type == LayoutValue::Type::Set) {
+        f.Bold = false;
+        for (auto& item : v.items) {
+            if (item != "Bold") return false;
+            f.Bold = true;
+        }
+        ok = true;
+    }
+    if (ok) SetFont(f);
+    return ok;
 }
 
 }  // namespace ui

@@ -18,6 +18,8 @@
 namespace ui {
 
 class Form;
+class ControlVisitor;
+struct LayoutValue;
 
 using NotifyEvent = std::function<void()>;
 
@@ -28,6 +30,8 @@ public:
     Control& operator=(const Control&) = delete;
 
     Kind GetKind() const { return kind_; }
+    // Calls the visitor's Visit for this control's class (ControlVisitor.h).
+    virtual void Accept(ControlVisitor& visitor) = 0;
     const std::string& Name() const { return name_; }
     Control* Parent() const { return parent_; }
     // The form this control lives on (itself for a form).
@@ -118,6 +122,23 @@ public:
     NotifyEvent OnEnter;  // received the focus
     NotifyEvent OnExit;   // lost the focus
 
+    // ---- What the user's actions do, per kind (ui::input calls these once it has found
+    // that a user could act; UserInput.h) ----
+    // A click, or a key standing for one (Enter, Escape, Alt+key): fires OnClick.
+    virtual void Clicked();
+    // Whether an Alt+key accelerator ("&N" in the caption) reaches this control.
+    virtual bool HasAccelerator() const { return false; }
+    // Its accelerator was pressed: a click by default. False when nothing happened.
+    virtual bool AcceleratorPressed();
+    // Enter clicks this control while it has the focus (rather than the default button).
+    virtual bool ClickedByEnter() const { return false; }
+
+    // ---- Layouts ----
+    // Sets a property read from a layout file (Layout.h). Each class handles its own
+    // names and passes the rest to its base class; false when the name is unknown to
+    // the control or the value does not fit.
+    virtual bool SetLayoutProperty(std::string_view name, const LayoutValue& value);
+
     // The front-end's native object (window handle, widget); the model never reads it.
     void* NativePeer() const { return peer_; }
     void SetNativePeer(void* peer) { peer_ = peer; }
@@ -126,6 +147,10 @@ protected:
     Control(Kind kind, std::string name);
     // Tells the front-end about a change, when this control has a native peer.
     void Changed(Property p);
+    // The visible flag changed (a form shows or hides itself instead).
+    virtual void VisibleChanged() { Changed(Property::Visible); }
+    // A control of the same form is being destroyed: drop any reference to it.
+    virtual void Forget(const Control& /*going*/) {}
     void Adopt(std::unique_ptr<Control> child);
     // Removes children and the native peer; called from the most derived destructor
     // path so the front-end still sees a complete object.

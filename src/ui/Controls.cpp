@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ui/Form.h"
+#include "ui/LayoutValue.h"
+
 namespace ui {
 
 namespace {
@@ -24,6 +27,11 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+constexpr EnumNames<BevelCut> kBevelCuts{{"None", BevelCut::None}, {"Lowered", BevelCut::Lowered},
+                                        {"Raised", BevelCut::Raised}};
+constexpr EnumNames<ImeMode> kImeModes{{"DontCare", ImeMode::DontCare}, {"Closed", ImeMode::Closed},
+                                       {"Disabled", ImeMode::Disabled}};
+
 }  // namespace
 
 Panel::Panel(std::string name) : Control(Kind::Panel, std::move(name)) {}
@@ -35,12 +43,27 @@ void Panel::SetBevel(BevelCut outer, BevelCut inner, int width) {
     Changed(Property::Appearance);
 }
 
+bool Panel::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "BevelOuter") return v.ToEnum(kBevelCuts, [&](BevelCut c) { SetBevel(c, bevelInner_, bevelWidth_); });
+    if (name == "BevelInner") return v.ToEnum(kBevelCuts, [&](BevelCut c) { SetBevel(bevelOuter_, c, bevelWidth_); });
+    if (name == "BevelWidth") return v.ToInt([&](int n) { SetBevel(bevelOuter_, bevelInner_, n); });
+    return Control::SetLayoutProperty(name, v);
+}
+
 Bevel::Bevel(std::string name) : Control(Kind::Bevel, std::move(name)) {}
 
 void Bevel::SetShape(BevelShape shape, BevelCut style) {
     shape_ = shape;
     style_ = style;
     Changed(Property::Appearance);
+}
+
+bool Bevel::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Shape")
+        return v.ToEnum<BevelShape>({{"Box", BevelShape::Box}, {"Frame", BevelShape::Frame}},
+                                    [&](BevelShape shape) { SetShape(shape, style_); });
+    if (name == "Style") return v.ToEnum(kBevelCuts, [&](BevelCut c) { SetShape(shape_, c); });
+    return Control::SetLayoutProperty(name, v);
 }
 
 Label::Label(std::string name) : Control(Kind::Label, std::move(name)) {}
@@ -62,7 +85,41 @@ void Label::SetLayout(TextLayout layout) {
     Changed(Property::Appearance);
 }
 
+bool Label::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "WordWrap") return v.ToBool([&](bool on) { SetWordWrap(on); });
+    if (name == "ShowAccelChar") return v.ToBool([&](bool on) { SetShowAccelChar(on); });
+    if (name == "Layout")
+        return v.ToEnum<TextLayout>({{"Top", TextLayout::Top}, {"Center", TextLayout::Center},
+                                     {"Bottom", TextLayout::Bottom}},
+                                    [&](TextLayout l) { SetLayout(l); });
+    if (name == "FocusControl") return v.ToControl([this](Control& c) { SetFocusControl(&c); });
+    return Control::SetLayoutProperty(name, v);
+}
+
+bool Label::AcceleratorPressed() { return focusControl_ && focusControl_->SetFocus(); }
+
+void Label::Forget(const Control& going) {
+    if (focusControl_ == &going) focusControl_ = nullptr;
+}
+
 Button::Button(std::string name) : Control(Kind::Button, std::move(name)) { SetTabStop(true); }
+
+bool Button::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Default") return v.ToBool([&](bool on) { SetDefault(on); });
+    if (name == "Cancel") return v.ToBool([&](bool on) { SetCancel(on); });
+    if (name == "ModalResult")
+        return v.ToEnum<ModalResult>({{"None", ModalResult::None}, {"Ok", ModalResult::Ok},
+                                      {"Cancel", ModalResult::Cancel}, {"Yes", ModalResult::Yes},
+                                      {"No", ModalResult::No}},
+                                     [&](ModalResult r) { SetModalResult(r); });
+    return Control::SetLayoutProperty(name, v);
+}
+
+void Button::Clicked() {
+    // Before OnClick, so that the handler may still take the result back.
+    if (modalResult_ != ModalResult::None) OwnerForm()->SetModalResult(modalResult_);
+    Control::Clicked();
+}
 
 Edit::Edit(std::string name) : Control(Kind::Edit, std::move(name)) {
     SetTabStop(true);
@@ -91,18 +148,44 @@ void Edit::SetReadOnly(bool on) {
     Changed(Property::ReadOnly);
 }
 
+bool Edit::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "MaxLength") return v.ToInt([&](int n) { SetMaxLength(n); });
+    if (name == "PasswordChar")
+        return v.text.size() == 1 && v.ToText([&](std::string_view t) { SetPasswordChar(char32_t(t[0])); });
+    if (name == "ImeMode") return v.ToEnum(kImeModes, [&](ImeMode m) { SetImeMode(m); });
+    if (name == "ReadOnly") return v.ToBool([&](bool on) { SetReadOnly(on); });
+    return Control::SetLayoutProperty(name, v);
+}
+
 RadioButton::RadioButton(std::string name) : Control(Kind::RadioButton, std::move(name)) { SetTabStop(true); }
 
 void RadioButton::SetChecked(bool on) {
     if (checked_ == on) return;
     checked_ = on;
     Changed(Property::Checked);
-    if (!on || !Parent()) return;
+    if (!on) return;
     // One group per parent: the other options of the same parent go off.
-    for (auto& sibling : Parent()->Children()) {
-        if (sibling.get() == this || sibling->GetKind() != Kind::RadioButton) continue;
-        static_cast<RadioButton&>(*sibling).SetChecked(false);
-    }
+    for (RadioButton* other : Group())
+        if (other != this) other->SetChecked(false);
+}
+
+std::vector<RadioButton*> RadioButton::Group() const {
+    if (!Parent()) return {const_cast<RadioButton*>(this)};
+    std::vector<RadioButton*> group;
+    for (auto& sibling : Parent()->Children())
+        if (auto* option = dynamic_cast<RadioButton*>(sibling.get())) group.push_back(option);
+    return group;
+}
+
+bool RadioButton::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Checked") return v.ToBool([&](bool on) { SetChecked(on); });
+    return Control::SetLayoutProperty(name, v);
+}
+
+void RadioButton::Clicked() {
+    if (checked_) return;  // clicking the checked option changes nothing
+    SetChecked(true);
+    Control::Clicked();
 }
 
 CheckBox::CheckBox(std::string name) : Control(Kind::CheckBox, std::move(name)) { SetTabStop(true); }
@@ -113,6 +196,16 @@ void CheckBox::SetChecked(bool on) {
     Changed(Property::Checked);
 }
 
+bool CheckBox::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Checked") return v.ToBool([&](bool on) { SetChecked(on); });
+    return Control::SetLayoutProperty(name, v);
+}
+
+void CheckBox::Clicked() {
+    SetChecked(!checked_);
+    Control::Clicked();
+}
+
 ComboBox::ComboBox(std::string name) : Control(Kind::ComboBox, std::move(name)) {
     SetTabStop(true);
     SetColor(ColorWindow);
@@ -121,6 +214,13 @@ ComboBox::ComboBox(std::string name) : Control(Kind::ComboBox, std::move(name)) 
 void ComboBox::SetStyle(ComboStyle s) {
     style_ = s;
     Changed(Property::Appearance);
+}
+
+bool ComboBox::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Style")
+        return v.ToEnum<ComboStyle>({{"DropDown", ComboStyle::DropDown}, {"DropDownList", ComboStyle::DropDownList}},
+                                    [&](ComboStyle style) { SetStyle(style); });
+    return Control::SetLayoutProperty(name, v);
 }
 
 void ComboBox::AddItem(std::string_view item) {
@@ -172,6 +272,13 @@ void ListBox::SetItemIndex(int index) {
     if (itemIndex_ == index) return;
     itemIndex_ = index;
     Changed(Property::ItemIndex);
+}
+
+bool ListBox::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "ItemHeight") return v.ToInt([&](int n) { SetItemHeight(n); });
+    if (name == "IntegralHeight") return v.ToBool([&](bool on) { SetIntegralHeight(on); });
+    if (name == "ImeMode") return v.ToEnum(kImeModes, [&](ImeMode m) { SetImeMode(m); });
+    return Control::SetLayoutProperty(name, v);
 }
 
 Memo::Memo(std::string name) : Control(Kind::Memo, std::move(name)) {
@@ -233,6 +340,16 @@ void Memo::SetWordWrap(bool on) {
     Changed(Property::Appearance);
 }
 
+bool Memo::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "ReadOnly") return v.ToBool([&](bool on) { SetReadOnly(on); });
+    if (name == "WordWrap") return v.ToBool([&](bool on) { SetWordWrap(on); });
+    if (name == "ScrollBars")
+        return v.ToEnum<ScrollBars>({{"None", ScrollBars::None}, {"Horizontal", ScrollBars::Horizontal},
+                                     {"Vertical", ScrollBars::Vertical}, {"Both", ScrollBars::Both}},
+                                    [&](ScrollBars bars) { SetScrollBars(bars); });
+    return Control::SetLayoutProperty(name, v);
+}
+
 ProgressBar::ProgressBar(std::string name) : Control(Kind::ProgressBar, std::move(name)) {}
 
 void ProgressBar::SetRange(int min, int max) {
@@ -247,6 +364,13 @@ void ProgressBar::SetPosition(int pos) {
     if (position_ == pos) return;
     position_ = pos;
     Changed(Property::Progress);
+}
+
+bool ProgressBar::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Min") return v.ToInt([&](int n) { SetRange(n, max_); });
+    if (name == "Max") return v.ToInt([&](int n) { SetRange(min_, n); });
+    if (name == "Position") return v.ToInt([&](int n) { SetPosition(n); });
+    return Control::SetLayoutProperty(name, v);
 }
 
 GroupBox::GroupBox(std::string name) : Control(Kind::GroupBox, std::move(name)) {}
@@ -266,6 +390,41 @@ void Image::SetStretch(bool on) {
 void Image::SetTransparent(bool on) {
     transparent_ = on;
     Changed(Property::Appearance);
+}
+
+bool Image::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "Picture") return v.ToText([&](std::string_view t) { LoadPicture(t); });
+    if (name == "Stretch") return v.ToBool([&](bool on) { SetStretch(on); });
+    if (name == "Transparent") return v.ToBool([&](bool on) { SetTransparent(on); });
+    return Control::SetLayoutProperty(name, v);
+}
+
+namespace {
+
+template <class T>
+Control* AddOf(Control& parent, std::string name) {
+    return &parent.Add<T>(std::move(name));
+}
+
+// Every kind a layout can make, by the name layouts use; a new kind adds its row.
+struct LayoutKind {
+    std::string_view name;
+    Control* (*add)(Control& parent, std::string name);
+};
+constexpr LayoutKind kLayoutKinds[] = {
+    {"Panel", AddOf<Panel>},       {"Bevel", AddOf<Bevel>},       {"Label", AddOf<Label>},
+    {"Button", AddOf<Button>},     {"Edit", AddOf<Edit>},         {"RadioButton", AddOf<RadioButton>},
+    {"CheckBox", AddOf<CheckBox>}, {"ComboBox", AddOf<ComboBox>}, {"ListBox", AddOf<ListBox>},
+    {"Memo", AddOf<Memo>},         {"ProgressBar", AddOf<ProgressBar>}, {"GroupBox", AddOf<GroupBox>},
+    {"Image", AddOf<Image>},
+};
+
+}  // namespace
+
+Control* AddControlOfKind(Control& parent, std::string_view kind, std::string name) {
+    for (const LayoutKind& k : kLayoutKinds)
+        if (k.name == kind) return k.add(parent, std::move(name));
+    return nullptr;
 }
 
 }  // namespace ui

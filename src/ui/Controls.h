@@ -1,6 +1,7 @@
 // The controls the wizard's windows are made of. Each holds its own properties; the
 // common ones (bounds, caption, hint, enabled, visible, font, colour, focus) are in
-// Control.h.
+// Control.h. Each class also declares, once, the layout properties it takes
+// (SetLayoutProperty) and what the user's actions do to it (Clicked...).
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ui/Control.h"
+#include "ui/ControlVisitor.h"
 
 namespace ui {
 
@@ -15,6 +17,8 @@ namespace ui {
 class Panel : public Control {
 public:
     explicit Panel(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     BevelCut BevelOuter() const { return bevelOuter_; }
     BevelCut BevelInner() const { return bevelInner_; }
     int BevelWidth() const { return bevelWidth_; }
@@ -30,6 +34,8 @@ private:
 class Bevel : public Control {
 public:
     explicit Bevel(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     BevelShape Shape() const { return shape_; }
     BevelCut Style() const { return style_; }
     void SetShape(BevelShape shape, BevelCut style);
@@ -42,6 +48,8 @@ private:
 class Label : public Control {
 public:
     explicit Label(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool on);
     // True: "&" marks an accelerator; false: every "&" is shown as it stands.
@@ -54,6 +62,12 @@ public:
     // The control that the label's accelerator focuses.
     Control* FocusControl() const { return focusControl_; }
     void SetFocusControl(Control* c) { focusControl_ = c; }
+    // Alt+key moves the focus to the focus control.
+    bool HasAccelerator() const override { return showAccelChar_; }
+    bool AcceleratorPressed() override;
+
+protected:
+    void Forget(const Control& going) override;
 
 private:
     bool wordWrap_ = false;
@@ -65,6 +79,8 @@ private:
 class Button : public Control {
 public:
     explicit Button(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     // The default button is pressed by Enter, the cancel button by Escape.
     bool IsDefault() const { return default_; }
@@ -75,6 +91,9 @@ public:
     // may still undo it (Form::SetModalResult(ModalResult::None)).
     ModalResult GetModalResult() const { return modalResult_; }
     void SetModalResult(ModalResult r) { modalResult_ = r; }
+    void Clicked() override;
+    bool HasAccelerator() const override { return true; }
+    bool ClickedByEnter() const override { return true; }
 
 private:
     bool default_ = false;
@@ -85,6 +104,8 @@ private:
 class Edit : public Control {
 public:
     explicit Edit(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     // Limits what the user can type, in characters (0: no limit); text set by the
     // program is not cut.
@@ -112,9 +133,16 @@ private:
 class RadioButton : public Control {
 public:
     explicit RadioButton(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     bool Checked() const { return checked_; }
     void SetChecked(bool on);
+    // The radio buttons of the same parent, this one included, in order.
+    std::vector<RadioButton*> Group() const;
+    // A click checks it; OnClick fires only if it was not checked yet.
+    void Clicked() override;
+    bool HasAccelerator() const override { return true; }
 
 private:
     bool checked_ = false;
@@ -123,9 +151,14 @@ private:
 class CheckBox : public Control {
 public:
     explicit CheckBox(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     bool Checked() const { return checked_; }
     void SetChecked(bool on);
+    // A click toggles it, then fires OnClick.
+    void Clicked() override;
+    bool HasAccelerator() const override { return true; }
 
 private:
     bool checked_ = false;
@@ -134,6 +167,8 @@ private:
 class ComboBox : public Control {
 public:
     explicit ComboBox(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     ComboStyle Style() const { return style_; }
     void SetStyle(ComboStyle s);
@@ -158,6 +193,8 @@ private:
 class ListBox : public Control {
 public:
     explicit ListBox(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     const std::vector<std::string>& Items() const { return items_; }
     void AddItem(std::string_view item);
@@ -185,6 +222,8 @@ private:
 class Memo : public Control {
 public:
     explicit Memo(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
     const std::vector<std::string>& Lines() const { return lines_; }
     void SetLines(std::vector<std::string> lines);
@@ -209,6 +248,8 @@ private:
 class ProgressBar : public Control {
 public:
     explicit ProgressBar(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     int Min() const { return min_; }
     int Max() const { return max_; }
     void SetRange(int min, int max);  // the position is kept inside the range
@@ -226,6 +267,7 @@ private:
 class GroupBox : public Control {
 public:
     explicit GroupBox(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
 };
 
 // A picture from a bitmap resource, named by its resource name ("BG00"); the front-end
@@ -233,6 +275,8 @@ public:
 class Image : public Control {
 public:
     explicit Image(std::string name);
+    void Accept(ControlVisitor& v) override { v.Visit(*this); }
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     const std::string& Picture() const { return picture_; }
     void LoadPicture(std::string_view resourceName);
     bool Stretch() const { return stretch_; }
@@ -245,5 +289,9 @@ private:
     bool stretch_ = false;
     bool transparent_ = false;
 };
+
+// Adds a child of the kind a layout names ("Panel", "Edit"...) at the end of the
+// parent's children; nullptr for a kind no layout can make.
+Control* AddControlOfKind(Control& parent, std::string_view kind, std::string name);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ui/Application.h"
+#include "ui/LayoutValue.h"
 
 namespace ui {
 
@@ -46,6 +47,33 @@ void Form::SetClientSize(int width, int height) {
     Changed(Property::Bounds);
 }
 
+bool Form::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
+    if (name == "ClientWidth") return v.ToInt([&](int n) { SetClientSize(n, clientSize_.Height); });
+    if (name == "ClientHeight") return v.ToInt([&](int n) { SetClientSize(clientSize_.Width, n); });
+    if (name == "BorderStyle")
+        return v.ToEnum<BorderStyle>({{"None", BorderStyle::None}, {"Single", BorderStyle::Single},
+                                      {"Dialog", BorderStyle::Dialog}, {"Sizeable", BorderStyle::Sizeable}},
+                                     [&](BorderStyle s) { SetBorderStyle(s); });
+    if (name == "BorderIcons") {
+        if (v.type != LayoutValue::Type::Set) return false;
+        unsigned icons = 0;
+        for (auto& item : v.items) {
+            if (item == "SystemMenu") icons |= IconSystemMenu;
+            else if (item == "Minimize") icons |= IconMinimize;
+            else if (item == "Maximize") icons |= IconMaximize;
+            else return false;
+        }
+        SetBorderIcons(icons);
+        return true;
+    }
+    if (name == "Position")
+        return v.ToEnum<FormPosition>({{"Designed", FormPosition::Designed},
+                                       {"ScreenCenter", FormPosition::ScreenCenter}},
+                                      [&](FormPosition p) { SetPosition(p); });
+    if (name == "Visible") return false;
+    return Control::SetLayoutProperty(name, v);
+}
+
 void Form::SetBorderStyle(BorderStyle s) {
     borderStyle_ = s;
     Changed(Property::Appearance);
@@ -74,8 +102,8 @@ void Form::Center() {
     SetBounds({(screen.Width - r.Width) / 2, (screen.Height - r.Height) / 2, r.Width, r.Height});
 }
 
-void Form::VisibilityChanged(bool visible) {
-    if (visible) {
+void Form::VisibleChanged() {
+    if (Visible()) {
         if (position_ == FormPosition::ScreenCenter) Center();
         App().Front().ShowForm(*this, modal_);
         App().SetActiveForm(this);
@@ -120,13 +148,12 @@ void Form::MoveFocus(Control* to) {
 
 void Form::ControlGoing(Control* c) {
     if (activeControl_ == c) activeControl_ = nullptr;
-    // Labels that would focus it forget it.
+    // Whoever points at it (a label that would focus it) forgets it.
     std::vector<Control*> stack{this};
     while (!stack.empty()) {
         Control* node = stack.back();
         stack.pop_back();
-        if (node->GetKind() == Kind::Label && static_cast<Label*>(node)->FocusControl() == c)
-            static_cast<Label*>(node)->SetFocusControl(nullptr);
+        node->Forget(*c);
         for (auto& child : node->Children()) stack.push_back(child.get());
     }
 }
@@ -194,17 +221,15 @@ namespace {
 
 // Visible itself and in all its parents below the form (the form may be hidden).
 bool VisibleOnForm(const Control& c) {
-    for (const Control* p = &c; p && p->GetKind() != Kind::Form; p = p->Parent())
+    for (const Control* p = &c; p && p->Parent(); p = p->Parent())
         if (!p->Visible()) return false;
     return true;
 }
 
 Button* FindButton(const Control& root, bool wantDefault) {
     for (auto& child : root.Children()) {
-        if (child->GetKind() == Kind::Button && VisibleOnForm(*child)) {
-            auto* b = static_cast<Button*>(child.get());
-            if (wantDefault ? b->IsDefault() : b->IsCancel()) return b;
-        }
+        auto* button = dynamic_cast<Button*>(child.get());
+        if (button && VisibleOnForm(*button) && (wantDefault ? button->IsDefault() : button->IsCancel())) return button;
         if (Button* b = FindButton(*child, wantDefault)) return b;
     }
     return nullptr;

@@ -17,6 +17,10 @@ class Form : public Control {
 public:
     explicit Form(std::string name);
     ~Form() override;
+    void Accept(ControlVisitor& v) final { v.Visit(*this); }
+    // The form's own layout properties (ClientWidth, BorderStyle...); a form is shown by
+    // the program, so Visible is not one of them.
+    bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
 
     // ---- Window ----
     // Bounds(): left and top on the screen, width and height of the outer window.
@@ -92,7 +96,7 @@ public:
 private:
     friend class Control;
     friend class Application;
-    void VisibilityChanged(bool visible);
+    void VisibleChanged() override;
     void SetActiveControl(Control* c) { activeControl_ = c; }
     void ControlGoing(Control* c);  // a control is being destroyed
     void MoveFocus(Control* to);    // OnExit of the old control, OnEnter of the new one

@@ -42,7 +42,7 @@ public:
     virtual void FocusChanged(Control* /*focused*/) {}
 
     // An explicit repaint request of the program.
-    virtual void Repaint(Control& control, RepaintKind kind) = 0;
+    virtual void Repaint(Control& control, RepaintMode kind) = 0;
 
     // A modal message box; returns the button chosen.
     virtual ModalResult MessageBox(const MessageBoxRequest& request) = 0;

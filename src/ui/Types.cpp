@@ -1,25 +1,16 @@
 #include "ui/Types.h"
 
+#include <iterator>
+
 namespace ui {
 
 const char* KindName(Kind kind) {
-    switch (kind) {
-    case Kind::Form: return "Form";
-    case Kind::Panel: return "Panel";
-    case Kind::Bevel: return "Bevel";
-    case Kind::Label: return "Label";
-    case Kind::Button: return "Button";
-    case Kind::Edit: return "Edit";
-    case Kind::RadioButton: return "RadioButton";
-    case Kind::CheckBox: return "CheckBox";
-    case Kind::ComboBox: return "ComboBox";
-    case Kind::ListBox: return "ListBox";
-    case Kind::Memo: return "Memo";
-    case Kind::ProgressBar: return "ProgressBar";
-    case Kind::GroupBox: return "GroupBox";
-    case Kind::Image: return "Image";
-    }
-    return "?";
+    // In the order of the enumeration.
+    static constexpr const char* names[] = {"Form", "Panel", "Bevel", "Label", "Button", "Edit", "RadioButton",
+                                            "CheckBox", "ComboBox", "ListBox", "Memo", "ProgressBar", "GroupBox",
+                                            "Image"};
+    const auto i = std::size_t(kind);
+    return i < std::size(names) ? names[i] : "?";
 }
 
 std::string LongHint(std::string_view hint) {

@@ -51,7 +51,8 @@ enum class Kind {
     Form, Panel, Bevel, Label, Button, Edit, RadioButton, CheckBox,
     ComboBox, ListBox, Memo, ProgressBar, GroupBox, Image,
 };
-// The name used in layout files ("Panel", "RadioButton", ...).
+// The name used in layout files ("Panel", "RadioButton", ...). Behaviour per kind lives
+// in the control classes and in visitors (ControlVisitor.h), not in switches on this.
 const char* KindName(Kind kind);
 
 // What changed, for FrontEnd::PropertyChanged. The front-end reads the new value from
@@ -83,7 +84,10 @@ enum class TextLayout { Top, Center, Bottom };
 enum class ScrollBars { None, Horizontal, Vertical, Both };
 enum class ComboStyle { DropDown, DropDownList };
 
-enum class RepaintKind { Repaint, Update, Invalidate };
+// An explicit repaint request: draw now, draw what is pending now, or draw at the next
+// chance.
+enum class RepaintMode { Repaint, Update, Invalidate };
+using RepaintKind = RepaintMode;  // the former name
 
 // Non-client sizes of a window: what its border and title bar add to the client area.
 struct FrameExtents {

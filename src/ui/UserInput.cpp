@@ -16,31 +16,6 @@ void Fire(const NotifyEvent& event) {
     if (auto handler = event) handler();  // a copy: the handler may replace itself
 }
 
-// The effect of a click or of a key that stands for one (Enter, Escape, Alt+key).
-void Activate(Control& c) {
-    switch (c.GetKind()) {
-    case Kind::RadioButton: {
-        auto& radio = static_cast<RadioButton&>(c);
-        if (radio.Checked()) return;  // clicking the checked option changes nothing
-        radio.SetChecked(true);
-        break;
-    }
-    case Kind::CheckBox: {
-        auto& box = static_cast<CheckBox&>(c);
-        box.SetChecked(!box.Checked());
-        break;
-    }
-    case Kind::Button: {
-        auto& button = static_cast<Button&>(c);
-        if (button.GetModalResult() != ModalResult::None)
-            button.OwnerForm()->SetModalResult(button.GetModalResult());
-        break;
-    }
-    default: break;
-    }
-    Fire(c.OnClick);
-}
-
 // The first UTF-8 characters of a text, at most max of them (0: all).
 std::string_view CutToChars(std::string_view text, int max) {
     if (max <= 0) return text;
@@ -55,15 +30,7 @@ Control* FindAccelerated(Control& root, char key) {
     for (auto& child : root.Children()) {
         Control& c = *child;
         if (!c.Showing() || !c.EnabledInTree()) continue;
-        bool hasKey = false;
-        switch (c.GetKind()) {
-        case Kind::Label: hasKey = static_cast<Label&>(c).ShowAccelChar(); break;
-        case Kind::Button:
-        case Kind::RadioButton:
-        case Kind::CheckBox: hasKey = true; break;
-        default: break;
-        }
-        if (hasKey && AcceleratorOf(c.Text()) == key) return &c;
+        if (c.HasAccelerator() && AcceleratorOf(c.Text()) == key) return &c;
         if (Control* found = FindAccelerated(c, key)) return found;
     }
     return nullptr;
@@ -74,7 +41,7 @@ Control* FindAccelerated(Control& root, char key) {
 bool Click(Control& control) {
     if (!Reachable(control)) return false;
     if (control.Focusable()) control.SetFocus();
-    Activate(control);
+    control.Clicked();
     return true;
 }
 
@@ -110,9 +77,9 @@ bool Hover(Control* control) {
 bool PressEnter(Form& form) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     Control* focused = form.ActiveControl();
-    Control* target = (focused && focused->GetKind() == Kind::Button) ? focused : form.DefaultButton();
+    Control* target = (focused && focused->ClickedByEnter()) ? focused : form.DefaultButton();
     if (!target || !Reachable(*target)) return false;
-    Activate(*target);
+    target->Clicked();
     return true;
 }
 
@@ -120,7 +87,7 @@ bool PressEscape(Form& form) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     Button* target = form.CancelButton();
     if (!target || !Reachable(*target)) return false;
-    Activate(*target);
+    target->Clicked();
     return true;
 }
 
@@ -128,12 +95,7 @@ bool PressAccelerator(Form& form, char key) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     if (key >= 'a' && key <= 'z') key = char(key - 'a' + 'A');
     Control* c = FindAccelerated(form, key);
-    if (!c) return false;
-    if (c->GetKind() == Kind::Label) {
-        Control* target = static_cast<Label*>(c)->FocusControl();
-        return target && target->SetFocus();
-    }
-    return Click(*c);
+    return c && c->AcceleratorPressed();
 }
 
 bool PressTab(Form& form, bool forward) {

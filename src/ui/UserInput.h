@@ -20,10 +20,10 @@ class ComboBox;
 
 namespace input {
 
-// A mouse click: focuses a focusable control, then per kind: a radio button is checked
-// (its siblings unchecked) and OnClick fires only if it was not checked yet; a check box
-// toggles and fires OnClick; a button sets its modal result on the form, then fires
-// OnClick; anything else fires OnClick.
+// A mouse click: focuses a focusable control, then does what its kind does
+// (Control::Clicked): a radio button is checked (its siblings unchecked) and OnClick
+// fires only if it was not checked yet; a check box toggles and fires OnClick; a button
+// sets its modal result on the form, then fires OnClick; anything else fires OnClick.
 bool Click(Control& control);
 // Replaces the edit's text with what the user types, cut to its maximum length;
 // focuses it and fires OnChange when the text changed. Refused on a read-only edit.
@@ -36,12 +36,14 @@ bool ChooseItem(ComboBox& combo, int index);
 // Moves the mouse over a control (nullptr: off our windows). Any showing control can be
 // hovered, disabled ones included. The hint follows when the application falls idle.
 bool Hover(Control* control);
-// Enter: clicks the focused button, else the form's default button (visible, enabled).
+// Enter: clicks the focused button (Control::ClickedByEnter), else the form's default
+// button (visible, enabled).
 bool PressEnter(Form& form);
 // Escape: clicks the form's cancel button (visible, enabled).
 bool PressEscape(Form& form);
-// Alt+key: a label moves the focus to its focus control; a button, radio button or
-// check box with that accelerator is clicked.
+// Alt+key: the first showing, enabled control whose caption has that accelerator
+// (Control::HasAccelerator) acts: a label moves the focus to its focus control; a
+// button, radio button or check box is clicked.
 bool PressAccelerator(Form& form, char key);
 // Tab or Shift+Tab.
 bool PressTab(Form& form, bool forward = true);

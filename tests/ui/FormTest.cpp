@@ -289,4 +289,61 @@ TEST_F(FormTest, ExceptionEscapingTheLoopIsShownInTheErrorBox) {
     EXPECT_EQ(user.MessageBoxes()[0].Icon, MsgIcon::Error);
 }
 
+TEST_F(FormTest, AcceleratorsAndEnterActPerKind) {
+    auto& form = App().CreateForm<Form>("f");
+    std::string error;
+    ASSERT_TRUE(BuildFormFromText(form,
+                                  "object f: Form\n"
+                                  "  object lblName: Label\n    Caption = '&Name'\n    FocusControl = txtName\n  end\n"
+                                  "  object lblPlain: Label\n    Caption = '&Plain'\n    ShowAccelChar = False\n  end\n"
+                                  "  object txtName: Edit\n    Text = '&Edit'\n  end\n"
+                                  "  object btnGo: Button\n    Caption = '&Go'\n    Default = True\n  end\n"
+                                  "  object btnOther: Button\n    Caption = '&Other'\n  end\n"
+                                  "  object chkOn: CheckBox\n    Caption = '&Check'\n  end\n"
+                                  "  object optA: RadioButton\n    Caption = '&A'\n  end\n"
+                                  "  object optB: RadioButton\n    Caption = '&B'\n    Checked = True\n  end\n"
+                                  "end\n",
+                                  &error))
+        << error;
+    form.Show();
+    std::vector<std::string> clicks;
+    for (const char* name : {"btnGo", "btnOther", "chkOn", "optA", "optB"})
+        form.FindDescendant(name)->OnClick = [&clicks, name] { clicks.push_back(name); };
+    auto& check = form.Get<CheckBox>("chkOn");
+    auto& name = form.Get<Edit>("txtName");
+
+    struct Case {
+        char key;
+        bool acts;
+        const char* focused;  // the focused control afterwards
+    } cases[] = {
+        {'n', true, "txtName"},   // a label focuses its focus control
+        {'P', false, "txtName"},  // its "&" shown as it stands: no accelerator
+        {'E', false, "txtName"},  // edits have none
+        {'G', true, "btnGo"},     {'C', true, "chkOn"}, {'A', true, "optA"},
+        {'B', true, "optB"},      {'X', false, "optB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(user.PressAccelerator(form, c.key), c.acts) << c.key;
+        EXPECT_EQ(form.ActiveControl()->Name(), c.focused) << c.key;
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"btnGo", "chkOn", "optA", "optB"}));
+    EXPECT_TRUE(check.Checked());
+
+    // Enter clicks a focused button, else the default one; a focused check box is not
+    // toggled by it.
+    clicks.clear();
+    form.Get<Button>("btnOther").SetFocus();
+    EXPECT_TRUE(user.PressEnter(form));
+    check.SetFocus();
+    EXPECT_TRUE(user.PressEnter(form));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"btnOther", "btnGo"}));
+    EXPECT_TRUE(check.Checked());
+
+    // A label whose focus control goes forgets it.
+    name.Parent()->Remove(name);
+    EXPECT_EQ(form.Get<Label>("lblName").FocusControl(), nullptr);
+    EXPECT_FALSE(user.PressAccelerator(form, 'N'));
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,12 +123,101 @@ TEST_F(LayoutTest, FaultyLayoutsNameTheLine) {
         {"inherited f: NoSuchBase\nend\n", "no base layout"},
         {"inherited f: PageFrame\n  delete btnGone\nend\n", "btnGone"},
         {"object f: Form\n  object x: Label\n  end\n  object x: Edit\n  end\nend\n", "duplicate name 'x'"},
+        {"object f: Form\n  Visible = True\nend\n", "'Visible' not valid for Form"},
+        {"object f: Form\n  object x: Label\n    ClientWidth = 3\n  end\nend\n", "'ClientWidth' not valid for Label"},
     };
     for (const Case& c : cases) {
         Form form("f");
         std::string error;
         EXPECT_FALSE(BuildFormFromText(form, c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// Records which Visit a control's Accept reaches.
+class KindRecorder : public ControlVisitor {
+public:
+    std::string seen;
+    void Visit(Form&) override { seen = "Form"; }
+    void Visit(Panel&) override { seen = "Panel"; }
+    void Visit(Bevel&) override { seen = "Bevel"; }
+    void Visit(Label&) override { seen = "Label"; }
+    void Visit(Button&) override { seen = "Button"; }
+    void Visit(Edit&) override { seen = "Edit"; }
+    void Visit(RadioButton&) override { seen = "RadioButton"; }
+    void Visit(CheckBox&) override { seen = "CheckBox"; }
+    void Visit(ComboBox&) override { seen = "ComboBox"; }
+    void Visit(ListBox&) override { seen = "ListBox"; }
+    void Visit(Memo&) override { seen = "Memo"; }
+    void Visit(ProgressBar&) override { seen = "ProgressBar"; }
+    void Visit(GroupBox&) override { seen = "GroupBox"; }
+    void Visit(Image&) override { seen = "Image"; }
+};
+
+TEST_F(LayoutTest, EachKindNameMakesThatKindWhichVisitorsSeeAsItself) {
+    for (const char* kind : {"Panel", "Bevel", "Label", "Button", "Edit", "RadioButton", "CheckBox", "ComboBox",
+                             "ListBox", "Memo", "ProgressBar", "GroupBox", "Image"}) {
+        Form form("f");
+        std::string error;
+        ASSERT_TRUE(BuildFormFromText(form, std::string("object f: Form\n  object x: ") + kind + "\n  end\nend\n", &error))
+            << error;
+        Control& c = *form.FindDescendant("x");
+        EXPECT_STREQ(KindName(c.GetKind()), kind);
+        KindRecorder recorder;
+        c.Accept(recorder);
+        EXPECT_EQ(recorder.seen, kind);
+    }
+    KindRecorder recorder;
+    Form form("f");
+    form.Accept(recorder);
+    EXPECT_EQ(recorder.seen, "Form");
+}
+
+// Each kind takes its own properties and those of every control, and no other kind's.
+TEST_F(LayoutTest, PropertiesAreTakenByTheKindsThatHaveThem) {
+    struct Case {
+        const char* kind;
+        const char* line;
+        std::function<bool(Control&)> took;  // nullptr: the layout must be refused
+    } cases[] = {
+        {"Panel", "BevelWidth = 3", [](Control& c) { return static_cast<Panel&>(c).BevelWidth() == 3; }},
+        {"Label", "BevelWidth = 3", nullptr},
+        {"Bevel", "Style = Raised", [](Control& c) { return static_cast<Bevel&>(c).Style() == BevelCut::Raised; }},
+        {"ComboBox", "Style = DropDownList",
+         [](Control& c) { return static_cast<ComboBox&>(c).Style() == ComboStyle::DropDownList; }},
+        {"ComboBox", "Style = Raised", nullptr},
+        {"ProgressBar", "Position = 40", [](Control& c) { return static_cast<ProgressBar&>(c).Position() == 40; }},
+        {"Edit", "Position = 40", nullptr},
+        {"Edit", "ImeMode = Closed", [](Control& c) { return static_cast<Edit&>(c).GetImeMode() == ImeMode::Closed; }},
+        {"ListBox", "ImeMode = Disabled",
+         [](Control& c) { return static_cast<ListBox&>(c).GetImeMode() == ImeMode::Disabled; }},
+        {"Memo", "ImeMode = Closed", nullptr},
+        {"Memo", "ScrollBars = Vertical",
+         [](Control& c) { return static_cast<Memo&>(c).GetScrollBars() == ScrollBars::Vertical; }},
+        {"RadioButton", "Checked = True", [](Control& c) { return static_cast<RadioButton&>(c).Checked(); }},
+        {"CheckBox", "Checked = True", [](Control& c) { return static_cast<CheckBox&>(c).Checked(); }},
+        {"Button", "Checked = True", nullptr},
+        {"Button", "ModalResult = Yes",
+         [](Control& c) { return static_cast<Button&>(c).GetModalResult() == ModalResult::Yes; }},
+        {"Label", "Layout = Center", [](Control& c) { return static_cast<Label&>(c).Layout() == TextLayout::Center; }},
+        {"Image", "Stretch = True", [](Control& c) { return static_cast<Image&>(c).Stretch(); }},
+        {"Edit", "PasswordChar = 'ab'", nullptr},
+        // Common properties reach every kind through its base class.
+        {"Image", "Font.Style = [Bold]", [](Control& c) { return c.GetFont().Bold; }},
+        {"GroupBox", "Caption = 'x'", [](Control& c) { return c.Caption() == "x"; }},
+        {"Memo", "Left = 7", [](Control& c) { return c.Left() == 7; }},
+        {"Label", "Font.Height = 0", nullptr},
+    };
+    for (const Case& c : cases) {
+        Form form("f");
+        std::string error;
+        const std::string text =
+            std::string("object f: Form\n  object x: ") + c.kind + "\n    " + c.line + "\n  end\nend\n";
+        const bool built = BuildFormFromText(form, text, &error);
+        EXPECT_EQ(built, c.took != nullptr) << c.kind << ": " << c.line << " " << error;
+        if (built && c.took) {
+            EXPECT_TRUE(c.took(*form.FindDescendant("x"))) << c.kind << ": " << c.line;
+        }
     }
 }
 

@@ -59,7 +59,7 @@ void HeadlessFrontEnd::ShowForm(Form& form, bool modal) {
 
 void HeadlessFrontEnd::HideForm(Form&) {}
 
-void HeadlessFrontEnd::Repaint(Control& control, RepaintKind kind) {
+void HeadlessFrontEnd::Repaint(Control& control, RepaintMode kind) {
     Form* form = control.OwnerForm();
     repaints_.push_back({form ? form->Name() : std::string(), control.Name(), kind});
 }

@@ -40,7 +40,7 @@ struct MessageBoxRecord {
 struct RepaintRecord {
     std::string Form;       // name of the control's form
     std::string Control;    // the control's name (the form's own name for a form)
-    RepaintKind Kind = RepaintKind::Repaint;
+    RepaintMode Kind = RepaintMode::Repaint;
 };
 
 class HeadlessFrontEnd : public FrontEnd {
@@ -91,7 +91,7 @@ public:
     void PropertyChanged(Control& control, Property property) override;
     void ShowForm(Form& form, bool modal) override;
     void HideForm(Form& form) override;
-    void Repaint(Control& control, RepaintKind kind) override;
+    void Repaint(Control& control, RepaintMode kind) override;
     ModalResult MessageBox(const MessageBoxRequest& request) override;
     void ProcessingMessages() override;
     bool ProcessOne() override;

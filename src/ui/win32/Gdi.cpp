@@ -32,10 +32,6 @@ BYTE CharsetCode(Charset charset) {
     }
 }
 
-bool IsEditLike(Kind kind) {
-    return kind == Kind::Edit || kind == Kind::Memo || kind == Kind::ListBox || kind == Kind::ComboBox;
-}
-
 }  // namespace
 
 UINT SystemDpi() {
@@ -112,7 +108,8 @@ HBRUSH BrushFor(COLORREF color) {
 }
 
 COLORREF BackgroundOf(const Control& control) {
-    if (IsEditLike(control.GetKind()) && control.ParentColor()) return GetSysColor(COLOR_WINDOW);
+    const Peer* peer = PeerOf(control);
+    if (peer && peer->windowBackground && control.ParentColor()) return GetSysColor(COLOR_WINDOW);
     return ToColorRef(control.GetColor());
 }
 

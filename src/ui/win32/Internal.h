@@ -25,6 +25,7 @@ struct Peer {
     HICON icon = nullptr;               // ... or as an icon
     SIZE pictureSize{};
     HWND groupFrame = nullptr;          // group boxes: the native frame inside the container
+    bool windowBackground = false;      // edits and lists: the window colour unless given one
     bool comboChoiceInDrop = false;     // combo boxes: a choice fired while dropped down
     bool comboOkSeen = false;
     std::vector<HWND> disabledForModal; // forms shown modally: the windows they disabled
@@ -40,6 +41,9 @@ inline HWND HwndOf(const Control* control) {
 Form* FormOfWindow(HWND hwnd);
 
 // ---- Window classes and creation (Windows.cpp) --------------------------------------
+// What differs per control kind is in two visitors there: which native window a kind
+// gets, and how it shows each property. Input from the native controls is sorted per
+// kind in Messages.cpp.
 void RegisterWindowClasses(HINSTANCE module);
 HINSTANCE ResourceModule();
 HWND CreateNativeWindow(Control& control);

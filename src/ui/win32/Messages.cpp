@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "ui/Application.h"
+#include "ui/ControlVisitor.h"
 #include "ui/Controls.h"
 #include "ui/UserInput.h"
 #include "ui/win32/Internal.h"
@@ -47,12 +48,14 @@ void PaintPanelBevels(HDC dc, RECT r, const Panel& panel, UINT dpi) {
     }
 }
 
+// Forms, panels and group boxes; of these only a panel draws something of its own. (A
+// type test, not a visitor: paint messages may come while the control is going.)
 void PaintContainer(HWND hwnd, const Control& control) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    if (control.GetKind() == Kind::Panel) PaintPanelBevels(dc, r, static_cast<const Panel&>(control), DpiOf(control));
+    if (const auto* panel = dynamic_cast<const Panel*>(&control)) PaintPanelBevels(dc, r, *panel, DpiOf(control));
     EndPaint(hwnd, &ps);
 }
 
@@ -69,13 +72,8 @@ LRESULT ControlColors(HDC dc, HWND child) {
 }
 
 // The current text of an edit goes to the model as typed by the user.
-void EditChanged(Control& c, HWND hwnd) {
+void EditChanged(Edit& edit, HWND hwnd) {
     const std::string text = ReadWindowText(hwnd);
-    if (c.GetKind() == Kind::Memo) {
-        if (text != c.Text()) static_cast<Memo&>(c).SetText(text);
-        return;
-    }
-    auto& edit = static_cast<Edit&>(c);
     if (text == edit.Text()) return;
     input::TypeText(edit, text);
     // Refused or cut: the window shows what the model holds.
@@ -104,23 +102,27 @@ void ComboNotification(ComboBox& combo, Peer& peer, WORD code) {
     }
 }
 
+// The notifications of the system's controls, per kind.
 void Command(HWND child, WORD code) {
     Peer* peer = PeerOf(child);
     if (!peer) return;
-    Control& c = *peer->control;
-    switch (c.GetKind()) {
-    case Kind::Button:
-    case Kind::RadioButton:
-    case Kind::CheckBox:
+    auto clicked = [code](Control& c) {
         if (code == BN_CLICKED) input::Click(c);
-        break;
-    case Kind::Edit:
-    case Kind::Memo:
-        if (code == EN_CHANGE) EditChanged(c, child);
-        break;
-    case Kind::ComboBox: ComboNotification(static_cast<ComboBox&>(c), *peer, code); break;
-    default: break;
-    }
+    };
+    VisitAs(*peer->control,
+        [&](Button& button) { clicked(button); },
+        [&](RadioButton& option) { clicked(option); },
+        [&](CheckBox& box) { clicked(box); },
+        [&](Edit& edit) {
+            if (code == EN_CHANGE) EditChanged(edit, child);
+        },
+        [&](Memo& memo) {
+            if (code != EN_CHANGE) return;
+            const std::string text = ReadWindowText(child);
+            if (text != memo.Text()) memo.SetText(text);
+        },
+        [&](ComboBox& combo) { ComboNotification(combo, *peer, code); },
+        [](Control&) {});
 }
 
 // The form the user would expect to see: the modal one, else the active one, else the
@@ -200,9 +202,9 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     Peer* peer = PeerOf(hwnd);
     if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
     Control& control = *peer->control;
-    if (control.GetKind() == Kind::Form) {
+    if (auto* form = dynamic_cast<Form*>(&control)) {
         LRESULT result = 0;
-        if (FormMessage(hwnd, static_cast<Form&>(control), msg, wParam, lParam, result)) return result;
+        if (FormMessage(hwnd, *form, msg, wParam, lParam, result)) return result;
     }
     switch (msg) {
     case WM_ERASEBKGND:
@@ -316,23 +318,45 @@ namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-bool ComboDropped(HWND hwnd, const Control* c) {
-    return c && c->GetKind() == Kind::ComboBox && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0);
-}
-
 // Arrow keys in a group of options move to the next option of the same parent and
 // choose it, as a dialog does.
-bool MoveInOptionGroup(Control& option, bool forward) {
-    std::vector<Control*> group;
-    for (auto& sibling : option.Parent()->Children())
-        if (sibling->GetKind() == Kind::RadioButton && (sibling->CanFocus() || sibling.get() == &option))
-            group.push_back(sibling.get());
-    if (group.size() < 2) return true;
+void MoveInOptionGroup(RadioButton& option, bool forward) {
+    std::vector<RadioButton*> group;
+    for (RadioButton* other : option.Group())
+        if (other->CanFocus() || other == &option) group.push_back(other);
+    if (group.size() < 2) return;
     size_t i = 0;
     while (group[i] != &option) ++i;
     i = forward ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
     input::Click(*group[i]);
-    return true;
+}
+
+// What the focused control does with a dialog key, before the form's own handling.
+enum class KeyUse {
+    Form,  // the form handles it (Enter, Escape) or nobody does
+    Kept,  // the native control handles it itself
+    Used,  // done here
+};
+
+KeyUse FocusedKey(Control& focused, HWND hwnd, int key) {
+    KeyUse use = KeyUse::Form;
+    VisitAs(focused,
+        // A multi-line box takes Enter as a line break.
+        [&](Memo& memo) {
+            if (key == VK_RETURN && !memo.ReadOnly()) use = KeyUse::Kept;
+        },
+        // A dropped-down list takes Enter and Escape to close itself.
+        [&](ComboBox&) {
+            if ((key == VK_RETURN || key == VK_ESCAPE) && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0))
+                use = KeyUse::Kept;
+        },
+        [&](RadioButton& option) {
+            if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) return;
+            MoveInOptionGroup(option, key == VK_RIGHT || key == VK_DOWN);
+            use = KeyUse::Used;
+        },
+        [](Control&) {});
+    return use;
 }
 
 }  // namespace
@@ -352,27 +376,20 @@ bool HandleDialogKey(const MSG& msg) {
         const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
         return letter && input::PressAccelerator(*form, char(key));
     }
+    if (focused) {
+        switch (FocusedKey(*focused, msg.hwnd, key)) {
+        case KeyUse::Kept: return false;
+        case KeyUse::Used: return true;
+        case KeyUse::Form: break;
+        }
+    }
     switch (key) {
     case VK_TAB:
         if (KeyDown(VK_CONTROL)) return false;
         input::PressTab(*form, !KeyDown(VK_SHIFT));
         return true;
-    case VK_RETURN:
-        if (ComboDropped(msg.hwnd, focused)) return false;
-        if (focused && focused->GetKind() == Kind::Memo && !static_cast<Memo*>(focused)->ReadOnly()) return false;
-        input::PressEnter(*form);
-        return true;
-    case VK_ESCAPE:
-        if (ComboDropped(msg.hwnd, focused)) return false;
-        input::PressEscape(*form);
-        return true;
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-        if (focused && focused->GetKind() == Kind::RadioButton)
-            return MoveInOptionGroup(*focused, key == VK_RIGHT || key == VK_DOWN);
-        return false;
+    case VK_RETURN: input::PressEnter(*form); return true;
+    case VK_ESCAPE: input::PressEscape(*form); return true;
     default: return false;
     }
 }

@@ -136,17 +136,17 @@ void Win32FrontEnd::FocusChanged(Control* focused) {
     SetFocus(hwnd);
     settingFocus = false;
     // Moving into an edit with the keyboard selects its text, as dialogs do.
-    if (focused->GetKind() == Kind::Edit) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+    if (dynamic_cast<Edit*>(focused)) SendMessageW(hwnd, EM_SETSEL, 0, -1);
 }
 
-void Win32FrontEnd::Repaint(Control& control, RepaintKind kind) {
+void Win32FrontEnd::Repaint(Control& control, RepaintMode kind) {
     HWND hwnd = HwndOf(&control);
     if (!hwnd) return;
     UINT flags = RDW_ALLCHILDREN;
     switch (kind) {
-    case RepaintKind::Repaint: flags |= RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW; break;
-    case RepaintKind::Update: flags |= RDW_UPDATENOW | RDW_ERASENOW; break;
-    case RepaintKind::Invalidate: flags |= RDW_INVALIDATE | RDW_ERASE; break;
+    case RepaintMode::Repaint: flags |= RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW; break;
+    case RepaintMode::Update: flags |= RDW_UPDATENOW | RDW_ERASENOW; break;
+    case RepaintMode::Invalidate: flags |= RDW_INVALIDATE | RDW_ERASE; break;
     }
     RedrawWindow(hwnd, nullptr, nullptr, flags);
 }

@@ -27,7 +27,7 @@ public:
     void ModalStarted(Form& form) override;
     void ModalEnded(Form& form) override;
     void FocusChanged(Control* focused) override;
-    void Repaint(Control& control, RepaintKind kind) override;
+    void Repaint(Control& control, RepaintMode kind) override;
     ModalResult MessageBox(const MessageBoxRequest& request) override;
     bool ProcessOne() override;
     void WaitForInput() override;

@@ -1,11 +1,13 @@
 // Native windows for the model's forms and controls, and the model's properties put
-// onto them.
+// onto them: one visitor says which window each kind gets (WindowMaker), one how each
+// kind shows a property (Applier).
 #include <windows.h>
 
 #include <commctrl.h>
 #include <imm.h>
 
 #include "platform/win32/Utf16.h"
+#include "ui/ControlVisitor.h"
 #include "ui/Controls.h"
 #include "ui/win32/Internal.h"
 
@@ -23,70 +25,6 @@ constexpr int DropDownHeight = 200;
 
 HINSTANCE resourceModule = nullptr;
 
-bool FirstRadioOfParent(const Control& control) {
-    for (auto& sibling : control.Parent()->Children())
-        if (sibling->GetKind() == Kind::RadioButton) return sibling.get() == &control;
-    return false;
-}
-
-struct NativeKind {
-    const wchar_t* className;
-    DWORD style;
-    DWORD exStyle;
-};
-
-NativeKind NativeKindOf(const Control& c) {
-    const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-    switch (c.GetKind()) {
-    case Kind::Form: {
-        const auto& form = static_cast<const Form&>(c);
-        return {FormClass, FormStyle(form), FormExStyle(form)};
-    }
-    case Kind::Panel: return {PanelClass, child | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
-    // Not clipping its children: the system's frame inside draws no background of its own.
-    case Kind::GroupBox: return {PanelClass, child, WS_EX_CONTROLPARENT};
-    case Kind::Bevel: return {BevelClass, child, 0};
-    case Kind::Image: return {ImageClass, child, 0};
-    case Kind::Label: {
-        const auto& label = static_cast<const Label&>(c);
-        DWORD style = child | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
-        if (!label.ShowAccelChar()) style |= SS_NOPREFIX;
-        if (label.Layout() == TextLayout::Center && !label.WordWrap()) style |= SS_CENTERIMAGE;
-        return {L"STATIC", style, 0};
-    }
-    case Kind::Button: {
-        const auto& button = static_cast<const Button&>(c);
-        return {L"BUTTON", child | WS_TABSTOP | (button.IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
-    }
-    case Kind::RadioButton:
-        return {L"BUTTON", child | WS_TABSTOP | BS_RADIOBUTTON | (FirstRadioOfParent(c) ? WS_GROUP : 0), 0};
-    case Kind::CheckBox: return {L"BUTTON", child | WS_TABSTOP | WS_GROUP | BS_CHECKBOX, 0};
-    case Kind::Edit: return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case Kind::Memo: {
-        const auto& memo = static_cast<const Memo&>(c);
-        DWORD style = child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
-        const ScrollBars bars = memo.GetScrollBars();
-        if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
-        if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL;
-        if (!memo.WordWrap()) style |= ES_AUTOHSCROLL;
-        return {L"EDIT", style, WS_EX_CLIENTEDGE};
-    }
-    case Kind::ComboBox: {
-        const auto& combo = static_cast<const ComboBox&>(c);
-        const DWORD style = combo.Style() == ComboStyle::DropDownList ? CBS_DROPDOWNLIST : (CBS_DROPDOWN | CBS_AUTOHSCROLL);
-        return {L"COMBOBOX", child | WS_TABSTOP | WS_VSCROLL | style, 0};
-    }
-    case Kind::ListBox: {
-        const auto& list = static_cast<const ListBox&>(c);
-        DWORD style = child | WS_VSCROLL | LBS_NOTIFY;
-        if (!list.IntegralHeight()) style |= LBS_NOINTEGRALHEIGHT;
-        return {L"LISTBOX", style, WS_EX_CLIENTEDGE};
-    }
-    case Kind::ProgressBar: return {PROGRESS_CLASSW, child, 0};
-    }
-    return {L"STATIC", child, 0};
-}
-
 // The input method: closed (the user may still open it) or off for the window.
 void ApplyImeMode(HWND hwnd, ImeMode mode) {
     if (mode == ImeMode::Disabled) {
@@ -99,45 +37,28 @@ void ApplyImeMode(HWND hwnd, ImeMode mode) {
     }
 }
 
-void ApplyBounds(Control& c, HWND hwnd) {
+void ApplyProperty(Peer& peer, Property property);
+
+// The control's caption as the text of a window (the control's own, or a group box's frame).
+void SetText(Control& c, HWND hwnd) { SetWindowTextW(hwnd, WindowText(c.Text()).c_str()); }
+
+void SetFont(Control& c, HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, WPARAM(FontFor(c.GetFont(), DpiOf(c))), TRUE); }
+
+void ChildBounds(Control& c, HWND hwnd, int extraHeight = 0) {
     const UINT dpi = DpiOf(c);
-    if (c.GetKind() == Kind::Form) {
-        auto& form = static_cast<Form&>(c);
-        const Size client = form.ClientSize();
-        const RECT outer = AdjustedWindowRect(Scale(client.Width, dpi), Scale(client.Height, dpi), FormStyle(form),
-                                              FormExStyle(form), dpi);
-        const UINT screenDpi = SystemDpi();
-        SetWindowPos(hwnd, nullptr, Scale(form.Left(), screenDpi), Scale(form.Top(), screenDpi),
-                     outer.right - outer.left, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-    }
     const Rect r = c.Bounds();
-    if (Peer* peer = PeerOf(c); peer && peer->groupFrame)
-        SetWindowPos(peer->groupFrame, nullptr, 0, 0, Scale(r.Width, dpi), Scale(r.Height, dpi),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    int height = Scale(r.Height, dpi);
-    if (c.GetKind() == Kind::ComboBox) height = Scale(r.Height + DropDownHeight, dpi);
-    SetWindowPos(hwnd, nullptr, Scale(r.Left, dpi), Scale(r.Top, dpi), Scale(r.Width, dpi), height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, Scale(r.Left, dpi), Scale(r.Top, dpi), Scale(r.Width, dpi),
+                 Scale(r.Height + extraHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ApplyText(Control& c, HWND hwnd) {
-    switch (c.GetKind()) {
-    case Kind::ComboBox:
-    case Kind::ListBox:
-    case Kind::ProgressBar:
-    case Kind::Image:
-    case Kind::Bevel: return;
-    case Kind::Edit:
-    case Kind::Memo:
-        // Only a real change: setting the same text would move the caret as the user types.
-        if (ReadWindowText(hwnd) == c.Text()) return;
-        break;
-    default: break;
-    }
-    SetWindowTextW(hwnd, WindowText(c.Text()).c_str());
-    if (Peer* peer = PeerOf(c); peer && peer->groupFrame) SetWindowTextW(peer->groupFrame, WindowText(c.Text()).c_str());
-    if (c.GetKind() == Kind::Panel) InvalidateRect(hwnd, nullptr, TRUE);
+void FormBounds(Form& form, HWND hwnd) {
+    const UINT dpi = DpiOf(form);
+    const Size client = form.ClientSize();
+    const RECT outer = AdjustedWindowRect(Scale(client.Width, dpi), Scale(client.Height, dpi), FormStyle(form),
+                                          FormExStyle(form), dpi);
+    const UINT screenDpi = SystemDpi();
+    SetWindowPos(hwnd, nullptr, Scale(form.Left(), screenDpi), Scale(form.Top(), screenDpi), outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ApplyEnabledTree(Control& c) {
@@ -149,16 +70,11 @@ void ApplyEnabledTree(Control& c) {
     for (auto& child : c.Children()) ApplyEnabledTree(*child);
 }
 
-void ApplyFontTree(Control& c) {
-    if (HWND hwnd = HwndOf(&c)) {
-        SendMessageW(hwnd, WM_SETFONT, WPARAM(FontFor(c.GetFont(), DpiOf(c))), TRUE);
-        if (Peer* peer = PeerOf(c); peer && peer->groupFrame)
-            SendMessageW(peer->groupFrame, WM_SETFONT, WPARAM(FontFor(c.GetFont(), DpiOf(c))), TRUE);
-        if (c.GetKind() == Kind::ListBox)
-            SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, Scale(static_cast<ListBox&>(c).ItemHeight(), DpiOf(c)));
-    }
+// Children that take their parent's font follow it, each as its kind does.
+void FontChildren(Control& c) {
     for (auto& child : c.Children())
-        if (child->ParentFont()) ApplyFontTree(*child);
+        if (child->ParentFont())
+            if (Peer* peer = PeerOf(*child)) ApplyProperty(*peer, Property::FontStyle);
 }
 
 void InvalidateTree(Control& c) {
@@ -167,37 +83,33 @@ void InvalidateTree(Control& c) {
         if (child->ParentColor()) InvalidateTree(*child);
 }
 
-void ApplyItems(Control& c, HWND hwnd) {
-    const bool combo = c.GetKind() == Kind::ComboBox;
-    const auto& items = combo ? static_cast<ComboBox&>(c).Items() : static_cast<ListBox&>(c).Items();
-    const UINT getCount = combo ? CB_GETCOUNT : LB_GETCOUNT;
-    const UINT add = combo ? CB_ADDSTRING : LB_ADDSTRING;
-    const int count = int(SendMessageW(hwnd, getCount, 0, 0));
+// The items of a drop-down box or a list (the messages differ only in name).
+struct ListMessages {
+    UINT getCount, add, reset, setSelection;
+};
+constexpr ListMessages ComboMessages{CB_GETCOUNT, CB_ADDSTRING, CB_RESETCONTENT, CB_SETCURSEL};
+constexpr ListMessages ListBoxMessages{LB_GETCOUNT, LB_ADDSTRING, LB_RESETCONTENT, LB_SETCURSEL};
+
+void ApplyItems(HWND hwnd, const std::vector<std::string>& items, const ListMessages& m) {
+    const int count = int(SendMessageW(hwnd, m.getCount, 0, 0));
     // Lines are mostly appended one at a time (the progress list): add only the new one.
     if (count + 1 == int(items.size())) {
-        SendMessageW(hwnd, add, 0, LPARAM(platform::Utf8ToUtf16(items.back()).c_str()));
+        SendMessageW(hwnd, m.add, 0, LPARAM(platform::Utf8ToUtf16(items.back()).c_str()));
         return;
     }
     SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) SendMessageW(hwnd, add, 0, LPARAM(platform::Utf8ToUtf16(item).c_str()));
+    SendMessageW(hwnd, m.reset, 0, 0);
+    for (const std::string& item : items) SendMessageW(hwnd, m.add, 0, LPARAM(platform::Utf8ToUtf16(item).c_str()));
     SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void ApplyItemIndex(Control& c, HWND hwnd) {
-    if (c.GetKind() == Kind::ComboBox)
-        SendMessageW(hwnd, CB_SETCURSEL, WPARAM(static_cast<ComboBox&>(c).ItemIndex()), 0);
-    else if (c.GetKind() == Kind::ListBox)
-        SendMessageW(hwnd, LB_SETCURSEL, WPARAM(static_cast<ListBox&>(c).ItemIndex()), 0);
-}
-
-void ApplyPicture(Control& c, Peer& peer) {
+void ApplyPicture(Image& image, Peer& peer) {
     if (peer.bitmap) DeleteObject(peer.bitmap);
     if (peer.icon) DestroyIcon(peer.icon);
     peer.bitmap = nullptr;
     peer.icon = nullptr;
-    const std::string& name = static_cast<Image&>(c).Picture();
+    const std::string& name = image.Picture();
     if (!name.empty()) {
         const std::wstring wide = platform::Utf8ToUtf16(name);
         peer.bitmap = HBITMAP(LoadImageW(resourceModule, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -207,8 +119,8 @@ void ApplyPicture(Control& c, Peer& peer) {
             peer.pictureSize = {info.bmWidth, info.bmHeight};
         } else {
             // Icons are drawn at the control's size, so that a larger DPI gets the larger image.
-            const UINT dpi = DpiOf(c);
-            const int w = Scale(c.Width(), dpi), h = Scale(c.Height(), dpi);
+            const UINT dpi = DpiOf(image);
+            const int w = Scale(image.Width(), dpi), h = Scale(image.Height(), dpi);
             peer.icon = HICON(LoadImageW(resourceModule, wide.c_str(), IMAGE_ICON, w, h, 0));
             peer.pictureSize = {w, h};
         }
@@ -216,7 +128,278 @@ void ApplyPicture(Control& c, Peer& peer) {
     InvalidateRect(peer.hwnd, nullptr, TRUE);
 }
 
-void ApplyAppearance(Control& c, Peer& peer);
+// Restores the model's stacking order of a parent's native children (later on top).
+void Restack(Control& parent) {
+    for (auto& child : parent.Children())
+        if (HWND hwnd = HwndOf(child.get()))
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Styles a control takes only when it is made (word wrap, list style, scroll bars): the
+// window is made afresh, in its place among its siblings.
+void Remake(Control& c, Peer& peer) {
+    const bool hadFocus = GetFocus() == peer.hwnd;
+    DestroyNativeWindow(peer);
+    CreateNativeWindow(c);
+    if (c.Parent()) Restack(*c.Parent());
+    if (hadFocus) {
+        settingFocus = true;
+        SetFocus(peer.hwnd);
+        settingFocus = false;
+    }
+}
+
+// ---- Per kind: which native window --------------------------------------------------------
+
+constexpr DWORD Child = WS_CHILD | WS_CLIPSIBLINGS;
+
+class WindowMaker final : public ControlVisitor {
+public:
+    explicit WindowMaker(Peer& peer) : peer_(peer) {}
+
+    void Visit(Form& form) override {
+        peer_.dpi = SystemDpi();
+        Make(FormClass, FormStyle(form), FormExStyle(form));
+    }
+    void Visit(Panel&) override { Make(PanelClass, Child | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT); }
+    void Visit(GroupBox&) override {
+        // Not clipping its children: the system's frame inside draws no background of its own.
+        if (!Make(PanelClass, Child, WS_EX_CONTROLPARENT)) return;
+        // The frame and caption are the system's group box, beneath the box's controls.
+        peer_.groupFrame = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0,
+                                           0, 0, 0, peer_.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowPos(peer_.groupFrame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    void Visit(Bevel&) override { Make(BevelClass, Child, 0); }
+    void Visit(Image&) override { Make(ImageClass, Child, 0); }
+    void Visit(Label& label) override {
+        DWORD style = Child | (label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP);
+        if (!label.ShowAccelChar()) style |= SS_NOPREFIX;
+        if (label.Layout() == TextLayout::Center && !label.WordWrap()) style |= SS_CENTERIMAGE;
+        MakeStandard(L"STATIC", style, 0);
+    }
+    void Visit(Button& button) override {
+        MakeStandard(L"BUTTON", Child | WS_TABSTOP | (button.IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
+    }
+    void Visit(RadioButton& option) override {
+        const bool first = option.Group().front() == &option;
+        MakeStandard(L"BUTTON", Child | WS_TABSTOP | BS_RADIOBUTTON | (first ? WS_GROUP : 0), 0);
+    }
+    void Visit(CheckBox&) override { MakeStandard(L"BUTTON", Child | WS_TABSTOP | WS_GROUP | BS_CHECKBOX, 0); }
+    void Visit(Edit& edit) override {
+        peer_.windowBackground = true;
+        if (!MakeStandard(L"EDIT", Child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)) return;
+        SendMessageW(peer_.hwnd, EM_SETPASSWORDCHAR, WPARAM(edit.PasswordChar()), 0);
+        ApplyImeMode(peer_.hwnd, edit.GetImeMode());
+    }
+    void Visit(Memo& memo) override {
+        peer_.windowBackground = true;
+        DWORD style = Child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+        const ScrollBars bars = memo.GetScrollBars();
+        if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
+        if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL;
+        if (!memo.WordWrap()) style |= ES_AUTOHSCROLL;
+        MakeStandard(L"EDIT", style, WS_EX_CLIENTEDGE);
+    }
+    void Visit(ComboBox& combo) override {
+        peer_.windowBackground = true;
+        const DWORD style =
+            combo.Style() == ComboStyle::DropDownList ? CBS_DROPDOWNLIST : (CBS_DROPDOWN | CBS_AUTOHSCROLL);
+        MakeStandard(L"COMBOBOX", Child | WS_TABSTOP | WS_VSCROLL | style, 0);
+    }
+    void Visit(ListBox& list) override {
+        peer_.windowBackground = true;
+        DWORD style = Child | WS_VSCROLL | LBS_NOTIFY;
+        if (!list.IntegralHeight()) style |= LBS_NOINTEGRALHEIGHT;
+        if (!MakeStandard(L"LISTBOX", style, WS_EX_CLIENTEDGE)) return;
+        ApplyImeMode(peer_.hwnd, list.GetImeMode());
+    }
+    void Visit(ProgressBar&) override { MakeStandard(PROGRESS_CLASSW, Child, 0); }
+
+private:
+    // A window of one of our own classes.
+    bool Make(const wchar_t* className, DWORD style, DWORD exStyle) {
+        Control& c = *peer_.control;
+        HWND parent = c.Parent() ? HwndOf(c.Parent()) : nullptr;
+        peer_.hwnd = CreateWindowExW(exStyle, className, L"", style, 0, 0, 0, 0, parent, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (!peer_.hwnd) return false;
+        SetPropW(peer_.hwnd, PeerProperty, &peer_);
+        if (subclass_) SetWindowSubclass(peer_.hwnd, ControlSubclassProc, 1, 0);
+        // Children added later lie on top of earlier ones, as in the model.
+        if (parent) SetWindowPos(peer_.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return true;
+    }
+    // One of the system's controls: subclassed, so that the model hears of its focus.
+    bool MakeStandard(const wchar_t* className, DWORD style, DWORD exStyle) {
+        subclass_ = true;
+        return Make(className, style, exStyle);
+    }
+
+    Peer& peer_;
+    bool subclass_ = false;
+};
+
+// ---- Per kind: the model's properties on the native window -----------------------------------
+
+// Puts one property onto the window. Each kind handles what it shows its own way and
+// leaves the rest to Common.
+class Applier final : public ControlVisitor {
+public:
+    Applier(Peer& peer, Property property) : peer_(peer), hwnd_(peer.hwnd), property_(property) {}
+
+    void Visit(Form& form) override {
+        switch (property_) {
+        case Property::Bounds: FormBounds(form, hwnd_); return;
+        case Property::Visible: return;  // ShowForm and HideForm
+        case Property::Appearance:
+            SetWindowLongPtrW(hwnd_, GWL_STYLE, LONG_PTR(FormStyle(form) | (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE)));
+            SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, LONG_PTR(FormExStyle(form)));
+            SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            FormBounds(form, hwnd_);
+            return;
+        case Property::WindowState:
+            // A hidden form stays hidden: minimising would show it as an icon.
+            if (IsWindowVisible(hwnd_))
+                ShowWindow(hwnd_, form.GetWindowState() == WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
+            return;
+        default: Common(form);
+        }
+    }
+    void Visit(Panel& panel) override {
+        if (property_ == Property::Appearance) return Invalidate();
+        Common(panel);
+        if (property_ == Property::Caption) Invalidate();
+    }
+    void Visit(GroupBox& box) override {
+        HWND frame = peer_.groupFrame;
+        switch (property_) {
+        case Property::Bounds:
+            if (frame)
+                SetWindowPos(frame, nullptr, 0, 0, Scale(box.Width(), DpiOf(box)), Scale(box.Height(), DpiOf(box)),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            Common(box);
+            return;
+        case Property::Caption:
+            Common(box);
+            if (frame) SetText(box, frame);
+            return;
+        case Property::FontStyle:
+            SetFont(box, hwnd_);
+            if (frame) SetFont(box, frame);
+            FontChildren(box);
+            return;
+        case Property::Appearance: return Invalidate();
+        default: Common(box);
+        }
+    }
+    void Visit(Bevel& bevel) override {
+        if (property_ == Property::Caption) return;
+        if (property_ == Property::Appearance) return Invalidate();
+        Common(bevel);
+    }
+    void Visit(Image& image) override {
+        if (property_ == Property::Caption) return;
+        if (property_ == Property::Picture) return ApplyPicture(image, peer_);
+        if (property_ == Property::Appearance) return Invalidate();
+        Common(image);
+    }
+    void Visit(Label& label) override { Common(label); }
+    void Visit(Button& button) override { Common(button); }
+    void Visit(RadioButton& option) override {
+        if (property_ == Property::Checked) return Check(option.Checked());
+        Common(option);
+    }
+    void Visit(CheckBox& box) override {
+        if (property_ == Property::Checked) return Check(box.Checked());
+        Common(box);
+    }
+    void Visit(Edit& edit) override {
+        switch (property_) {
+        case Property::Caption: return EditText(edit);
+        case Property::Appearance:
+            SendMessageW(hwnd_, EM_SETPASSWORDCHAR, WPARAM(edit.PasswordChar()), 0);
+            return Invalidate();
+        case Property::ReadOnly: SendMessageW(hwnd_, EM_SETREADONLY, edit.ReadOnly(), 0); return;
+        case Property::MaxLength: SendMessageW(hwnd_, EM_LIMITTEXT, WPARAM(edit.MaxLength()), 0); return;
+        default: Common(edit);
+        }
+    }
+    void Visit(Memo& memo) override {
+        switch (property_) {
+        case Property::Caption: return EditText(memo);
+        case Property::ReadOnly: SendMessageW(hwnd_, EM_SETREADONLY, memo.ReadOnly(), 0); return;
+        default: Common(memo);
+        }
+    }
+    void Visit(ComboBox& combo) override {
+        switch (property_) {
+        // The window's height includes the dropped-down list.
+        case Property::Bounds: return ChildBounds(combo, hwnd_, DropDownHeight);
+        case Property::Caption: return;  // the selected item
+        case Property::Items: ApplyItems(hwnd_, combo.Items(), ComboMessages); [[fallthrough]];
+        case Property::ItemIndex: SendMessageW(hwnd_, CB_SETCURSEL, WPARAM(combo.ItemIndex()), 0); return;
+        default: Common(combo);
+        }
+    }
+    void Visit(ListBox& list) override {
+        switch (property_) {
+        case Property::Caption: return;
+        case Property::Items: ApplyItems(hwnd_, list.Items(), ListBoxMessages); [[fallthrough]];
+        case Property::ItemIndex: SendMessageW(hwnd_, LB_SETCURSEL, WPARAM(list.ItemIndex()), 0); return;
+        case Property::FontStyle:
+            Common(list);
+            SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, Scale(list.ItemHeight(), DpiOf(list)));
+            return;
+        default: Common(list);
+        }
+    }
+    void Visit(ProgressBar& bar) override {
+        switch (property_) {
+        case Property::Caption: return;
+        case Property::Progress:
+            SendMessageW(hwnd_, PBM_SETRANGE32, WPARAM(bar.Min()), LPARAM(bar.Max()));
+            SendMessageW(hwnd_, PBM_SETPOS, WPARAM(bar.Position()), 0);
+            return;
+        default: Common(bar);
+        }
+    }
+
+private:
+    // What every kind does alike; properties a kind does not have are ignored.
+    void Common(Control& c) {
+        switch (property_) {
+        case Property::Bounds: ChildBounds(c, hwnd_); break;
+        case Property::Caption: SetText(c, hwnd_); break;
+        case Property::Enabled: ApplyEnabledTree(c); break;
+        case Property::Visible: ShowWindow(hwnd_, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
+        case Property::FontStyle:
+            SetFont(c, hwnd_);
+            FontChildren(c);
+            break;
+        case Property::BackColor: InvalidateTree(c); break;
+        case Property::Appearance: Remake(c, peer_); break;
+        default: break;  // hints are shown by the pages themselves
+        }
+    }
+    void Invalidate() { InvalidateRect(hwnd_, nullptr, TRUE); }
+    void Check(bool on) { SendMessageW(hwnd_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+    // Only a real change: setting the same text would move the caret as the user types.
+    void EditText(Control& c) {
+        if (ReadWindowText(hwnd_) != c.Text()) SetText(c, hwnd_);
+    }
+
+    Peer& peer_;
+    HWND hwnd_;
+    Property property_;
+};
+
+void ApplyProperty(Peer& peer, Property property) {
+    if (!peer.hwnd) return;
+    Applier applier(peer, property);
+    peer.control->Accept(applier);
+}
 
 }  // namespace
 
@@ -253,7 +436,7 @@ Peer* PeerOf(HWND hwnd) { return hwnd ? static_cast<Peer*>(GetPropW(hwnd, PeerPr
 Form* FormOfWindow(HWND hwnd) {
     if (!hwnd) return nullptr;
     Peer* peer = PeerOf(GetAncestor(hwnd, GA_ROOT));
-    return peer && peer->control->GetKind() == Kind::Form ? static_cast<Form*>(peer->control) : nullptr;
+    return peer ? dynamic_cast<Form*>(peer->control) : nullptr;
 }
 
 DWORD FormStyle(const Form& form) {
@@ -286,29 +469,13 @@ HWND CreateNativeWindow(Control& c) {
     if (!peer) {
         peer = new Peer;
         peer->control = &c;
-        peer->dpi = c.GetKind() == Kind::Form ? SystemDpi() : 96;
         c.SetNativePeer(peer);
     }
-    const NativeKind kind = NativeKindOf(c);
-    HWND parent = c.Parent() ? HwndOf(c.Parent()) : nullptr;
-    HWND hwnd = CreateWindowExW(kind.exStyle, kind.className, L"", kind.style, 0, 0, 0, 0, parent, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    peer->hwnd = hwnd;
-    if (!hwnd) return nullptr;
-    SetPropW(hwnd, PeerProperty, peer);
-    const std::wstring_view cls = kind.className;
-    if (cls != FormClass && cls != PanelClass && cls != BevelClass && cls != ImageClass)
-        SetWindowSubclass(hwnd, ControlSubclassProc, 1, 0);
-    // Children added later lie on top of earlier ones, as in the model.
-    if (parent) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (c.GetKind() == Kind::GroupBox) {
-        // The frame and caption are the system's group box, beneath the box's controls.
-        peer->groupFrame = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX,
-                                           0, 0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetWindowPos(peer->groupFrame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    WindowMaker maker(*peer);
+    c.Accept(maker);
+    if (!peer->hwnd) return nullptr;
     ApplyAll(c);
-    return hwnd;
+    return peer->hwnd;
 }
 
 void DestroyNativeWindow(Peer& peer) {
@@ -328,143 +495,37 @@ void DestroyNativeWindow(Peer& peer) {
 void ApplyAll(Control& c) {
     for (Property p : {Property::Bounds, Property::FontStyle, Property::Caption, Property::Enabled,
                        Property::Checked, Property::Items, Property::ItemIndex, Property::Progress,
-                       Property::Picture, Property::ReadOnly, Property::MaxLength})
+                       Property::Picture, Property::ReadOnly, Property::MaxLength, Property::Visible})
         ApplyProperty(c, p);
-    if (HWND hwnd = HwndOf(&c)) {
-        if (c.GetKind() == Kind::Edit) {
-            auto& edit = static_cast<Edit&>(c);
-            SendMessageW(hwnd, EM_SETPASSWORDCHAR, WPARAM(edit.PasswordChar()), 0);
-            ApplyImeMode(hwnd, edit.GetImeMode());
-        }
-        if (c.GetKind() == Kind::ListBox) ApplyImeMode(hwnd, static_cast<ListBox&>(c).GetImeMode());
-        if (c.GetKind() != Kind::Form) ShowWindow(hwnd, c.Visible() ? SW_SHOWNA : SW_HIDE);
-    }
 }
 
 void ApplyProperty(Control& c, Property property) {
-    Peer* peer = PeerOf(c);
-    HWND hwnd = peer ? peer->hwnd : nullptr;
-    if (!hwnd) return;
-    switch (property) {
-    case Property::Bounds: ApplyBounds(c, hwnd); break;
-    case Property::Caption: ApplyText(c, hwnd); break;
-    case Property::Hint: break;  // hints are shown by the pages themselves
-    case Property::Enabled: ApplyEnabledTree(c); break;
-    case Property::Visible:
-        if (c.GetKind() != Kind::Form) ShowWindow(hwnd, c.Visible() ? SW_SHOWNA : SW_HIDE);
-        break;
-    case Property::FontStyle: ApplyFontTree(c); break;
-    case Property::BackColor: InvalidateTree(c); break;
-    case Property::Checked:
-        if (c.GetKind() == Kind::RadioButton || c.GetKind() == Kind::CheckBox) {
-            const bool on = c.GetKind() == Kind::RadioButton ? static_cast<RadioButton&>(c).Checked()
-                                                             : static_cast<CheckBox&>(c).Checked();
-            SendMessageW(hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-        }
-        break;
-    case Property::Items:
-        if (c.GetKind() == Kind::ComboBox || c.GetKind() == Kind::ListBox) {
-            ApplyItems(c, hwnd);
-            ApplyItemIndex(c, hwnd);
-        }
-        break;
-    case Property::ItemIndex: ApplyItemIndex(c, hwnd); break;
-    case Property::Progress:
-        if (c.GetKind() == Kind::ProgressBar) {
-            auto& bar = static_cast<ProgressBar&>(c);
-            SendMessageW(hwnd, PBM_SETRANGE32, WPARAM(bar.Min()), LPARAM(bar.Max()));
-            SendMessageW(hwnd, PBM_SETPOS, WPARAM(bar.Position()), 0);
-        }
-        break;
-    case Property::Picture:
-        if (c.GetKind() == Kind::Image) ApplyPicture(c, *peer);
-        break;
-    case Property::Appearance: ApplyAppearance(c, *peer); break;
-    case Property::ReadOnly:
-        if (c.GetKind() == Kind::Edit || c.GetKind() == Kind::Memo) {
-            const bool on = c.GetKind() == Kind::Edit ? static_cast<Edit&>(c).ReadOnly() : static_cast<Memo&>(c).ReadOnly();
-            SendMessageW(hwnd, EM_SETREADONLY, on, 0);
-        }
-        break;
-    case Property::MaxLength:
-        if (c.GetKind() == Kind::Edit) SendMessageW(hwnd, EM_LIMITTEXT, WPARAM(static_cast<Edit&>(c).MaxLength()), 0);
-        break;
-    case Property::WindowState:
-        // A hidden form stays hidden: minimising would show it as an icon.
-        if (c.GetKind() == Kind::Form && IsWindowVisible(hwnd))
-            ShowWindow(hwnd, static_cast<Form&>(c).GetWindowState() == WindowState::Minimized ? SW_MINIMIZE : SW_RESTORE);
-        break;
-    }
+    if (Peer* peer = PeerOf(c)) ApplyProperty(*peer, property);
 }
-
-namespace {
-
-// Restores the model's stacking order of a parent's native children (later on top).
-void Restack(Control& parent) {
-    for (auto& child : parent.Children())
-        if (HWND hwnd = HwndOf(child.get()))
-            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void ApplyAppearance(Control& c, Peer& peer) {
-    switch (c.GetKind()) {
-    case Kind::Form: {
-        auto& form = static_cast<Form&>(c);
-        SetWindowLongPtrW(peer.hwnd, GWL_STYLE, LONG_PTR(FormStyle(form) | (GetWindowLongPtrW(peer.hwnd, GWL_STYLE) & WS_VISIBLE)));
-        SetWindowLongPtrW(peer.hwnd, GWL_EXSTYLE, LONG_PTR(FormExStyle(form)));
-        SetWindowPos(peer.hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        ApplyBounds(c, peer.hwnd);
-        return;
-    }
-    case Kind::Panel:
-    case Kind::GroupBox:
-    case Kind::Bevel:
-    case Kind::Image: InvalidateRect(peer.hwnd, nullptr, TRUE); return;
-    case Kind::Edit: {
-        auto& edit = static_cast<Edit&>(c);
-        SendMessageW(peer.hwnd, EM_SETPASSWORDCHAR, WPARAM(edit.PasswordChar()), 0);
-        InvalidateRect(peer.hwnd, nullptr, TRUE);
-        return;
-    }
-    default: break;
-    }
-    // Styles a control takes only when it is made (word wrap, list style, scroll bars):
-    // made afresh, in its place among its siblings.
-    const bool hadFocus = GetFocus() == peer.hwnd;
-    DestroyNativeWindow(peer);
-    CreateNativeWindow(c);
-    if (c.Parent()) Restack(*c.Parent());
-    if (hadFocus) {
-        settingFocus = true;
-        SetFocus(peer.hwnd);
-        settingFocus = false;
-    }
-}
-
-}  // namespace
 
 void RelayoutChildren(Control& control) {
     for (auto& child : control.Children()) {
         if (HWND hwnd = HwndOf(child.get())) {
-            ApplyBounds(*child, hwnd);
-            SendMessageW(hwnd, WM_SETFONT, WPARAM(FontFor(child->GetFont(), DpiOf(*child))), TRUE);
-            if (child->GetKind() == Kind::Image) ApplyPicture(*child, *PeerOf(*child));
+            ApplyProperty(*child, Property::Bounds);
+            SetFont(*child, hwnd);
+            ApplyProperty(*child, Property::Picture);  // icons are loaded at the control's size
         }
         RelayoutChildren(*child);
     }
 }
 
 void UpdateDefaultButtons(Form& form, Control* focused) {
-    const bool buttonFocused = focused && focused->GetKind() == Kind::Button;
+    // While a button has the focus Enter presses it, so it looks like the default one.
+    const bool buttonFocused = focused && focused->ClickedByEnter();
     std::vector<Control*> stack{&form};
     while (!stack.empty()) {
         Control* c = stack.back();
         stack.pop_back();
         for (auto& child : c->Children()) stack.push_back(child.get());
-        if (c->GetKind() != Kind::Button) continue;
-        HWND hwnd = HwndOf(c);
+        auto* button = dynamic_cast<Button*>(c);
+        HWND hwnd = HwndOf(button);
         if (!hwnd) continue;
-        const bool isDefault = buttonFocused ? c == focused : static_cast<Button*>(c)->IsDefault();
+        const bool isDefault = buttonFocused ? c == focused : button->IsDefault();
         SendMessageW(hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
 }
