@@ -51,16 +51,16 @@ bool Shell(const char* command, int timeoutMs) {
                             timeoutMs, WizardState.PromptPatterns) == 0;
 }
 
-enum class ModemAnswerKind { Answered, NoModem, Failed };
+enum class ModemReply { Answered, NoModem, Failed };
 
 // A base that reports no internal modem refuses modem commands ("ERROR"); that is its
 // answer, not a failure, or such a base could never be set up.
-ModemAnswerKind Modem(const char* command, bool internalModem) {
+ModemReply Modem(const char* command, bool internalModem) {
     int result = SendAtCommand(command, WizardState.ReplyBuffer,
                                sizeof WizardState.ReplyBuffer, ModemQueryTimeoutMs);
-    if (result == 0) return ModemAnswerKind::Answered;
-    if (result == 1 && !internalModem) return ModemAnswerKind::NoModem;
-    return ModemAnswerKind::Failed;
+    if (result == 0) return ModemReply::Answered;
+    if (result == 1 && !internalModem) return ModemReply::NoModem;
+    return ModemReply::Failed;
 }
 
 // The modem's answer behind the echo and the line breaks after it; nullptr when the
@@ -104,17 +104,17 @@ bool ReadPppoeHub() {
 }
 
 bool ReadModemId(bool internalModem) {
-    ModemAnswerKind kind = Modem("~I98", internalModem);
-    if (kind == ModemAnswerKind::Failed) return false;
-    const char* answer = kind == ModemAnswerKind::Answered ? ModemAnswer() : nullptr;
+    ModemReply kind = Modem("~I98", internalModem);
+    if (kind == ModemReply::Failed) return false;
+    const char* answer = kind == ModemReply::Answered ? ModemAnswer() : nullptr;
     CopyText(WizardState.ModemId, answer ? CutAtChar(answer, '\r', ModemIdLimit) : "");
     return true;
 }
 
 bool ReadLineState(bool internalModem) {
-    ModemAnswerKind kind = Modem("~I99", internalModem);
-    if (kind == ModemAnswerKind::Failed) return false;
-    const char* answer = kind == ModemAnswerKind::Answered ? ModemAnswer() : nullptr;
+    ModemReply kind = Modem("~I99", internalModem);
+    if (kind == ModemReply::Failed) return false;
+    const char* answer = kind == ModemReply::Answered ? ModemAnswer() : nullptr;
     WizardState.DslLineState = answer ? ClassifyValue(answer, LineStateKeywords, 2) : 2;
     return true;
 }

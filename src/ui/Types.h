@@ -87,7 +87,6 @@ enum class ComboStyle { DropDown, DropDownList };
 // An explicit repaint request: draw now, draw what is pending now, or draw at the next
 // chance.
 enum class RepaintMode { Repaint, Update, Invalidate };
-using RepaintKind = RepaintMode;  // the former name
 
 // Non-client sizes of a window: what its border and title bar add to the client area.
 struct FrameExtents {
