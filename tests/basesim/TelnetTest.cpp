@@ -88,7 +88,8 @@ TEST(BasesimTelnet, EraseKeysEditTheLineAndDoubledFfIsOneDataByte) {
     EXPECT_NE(reply.find("NAME ........ AB\x83\x41" + kIac + kIac + "C\r\n"), std::string::npos) << reply;
     // The transcript holds the line as the shell took it, byte for byte, in a file of
     // ASCII only (each non-ASCII byte written as \u00XX).
-    EXPECT_EQ(sim.TranscriptValues(Kind::Line).back(), "sys name AB\x83" "A\xff" "C");
+    EXPECT_EQ(sim.TranscriptValues(Kind::Line),
+              (std::vector<std::string>{"show sys", "sys name AB\x83" "A\xff" "C", "show sys"}));
     const std::string text = sim.TranscriptText();
     EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         << text;
