@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/link/SimulatedBase.h"
 #include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/Discovery.h"
 #include "state/WizardState.h"
+#include "support/SimulatedBase.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool Connect(const sim::SimulatedBase& base) {
+bool Connect(const support::SimulatedBase& base) {
     setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
     setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
     if (!BindDeviceLibrary(1) || !BindStatusLibrary(1)) return false;
@@ -156,16 +156,12 @@ int main(int argc, char** argv) {
                              "[--expect-script FILE]\n");
         return 2;
     }
-    if (std::string missing = sim::MissingBinaries(); !missing.empty()) {
-        std::fprintf(stderr, "link_bench: not built:%s\n", missing.c_str());
-        return 1;
-    }
     auto dir = WorkDir();
     setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
     std::vector<Summary> rows;
     int status = 0;
     {
-        sim::SimulatedBase base(dir);
+        support::SimulatedBase base(dir);
         std::vector<Sample> samples;
         if (!base.Start({"--reply-delay-ms", std::to_string(s.delayMs)}) || !Connect(base) ||
             !TimeWizard(s, samples)) {

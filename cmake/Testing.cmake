@@ -21,6 +21,9 @@ include(GoogleTest)
 function(varnox_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  # One translation unit per test executable: the GoogleTest headers are parsed once,
+  # not once per file, which is most of a test file's compile time.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   varnox_warnings(${target})
   if(WIN32)

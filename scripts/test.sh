@@ -1,23 +1,59 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the linux and asan presets, then the Windows cross-build
-# with its unit tests under wine.
+# Builds and runs every test: the linux and asan presets, the Windows cross-build with
+# its unit tests under wine, then VxSysWiz.exe end to end under wine and Xvfb. The wine
+# prefix they share is made in the background while the native builds run. The time of
+# each step is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-for preset in linux asan; do
-  echo "==== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+# Most of the linux run is waiting on sockets and the simulator's delays, not CPU.
+wait_jobs=$((jobs * 2))
+# Cached objects are shared between checkouts (the build presets set the same).
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+mkdir -p build
 
-echo "==== windows"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-./scripts/wine-env.sh ctest --preset windows
+times=()
+step() {  # step NAME COMMAND...: runs the command and notes how long it took
+  local name=$1 start=$SECONDS
+  shift
+  echo "==== $name"
+  "$@"
+  times+=("$(printf '%4d s  %s' $((SECONDS - start)) "$name")")
+}
+report() {
+  local code=$?
+  echo "==== times"
+  printf '%s\n' "${times[@]}"
+  printf '%4d s  total%s\n' "$SECONDS" "$([ $code -eq 0 ] || echo " (failed with $code)")"
+}
+trap report EXIT
 
-echo "==== windows end to end (VxSysWiz.exe under wine and Xvfb)"
-# Skipping (77) here would hide a missing piece: everything it needs was built above.
-./tests/win32e2e/run.sh
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+finish() {  # finish PID LOG: waits for a background run and shows its output
+  local code=0
+  wait "$1" || code=$?
+  cat "$2"
+  return $code
+}
+
+# wineboot takes about half a minute, which nothing native needs to wait for.
+./scripts/wine-env.sh true >build/wineprefix.log 2>&1 &
+prefix=$!
+
+step "linux build" build linux
+# The linux tests mostly wait on sockets and the simulator, so they run while the asan
+# build uses the CPU; their output follows once they are done. (The end-to-end test
+# needs the Windows build: it runs last.)
+ctest --preset linux -j "$wait_jobs" -LE e2e >build/linux-tests.log 2>&1 &
+linux_tests=$!
+step "asan build (linux tests alongside)" build asan
+step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
+step "asan tests" ctest --preset asan -j "$jobs"
+step "windows build" build windows
+step "wine prefix" wait "$prefix"
+step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
+# Run directly: a skip (exit 77) here would hide a missing piece, since everything it
+# needs was built above.
+step "windows end to end (VxSysWiz.exe under wine and Xvfb)" ./tests/win32e2e/run.sh

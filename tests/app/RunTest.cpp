@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "SimulatedBase.h"
 #include "app/Splash.h"
 #include "unattended/Unattended.h"
 #include "common/AccountScramble.h"
@@ -18,6 +17,8 @@
 #include "link/Binding.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
+#include "support/SimulatedBase.h"
+#include "support/TestClock.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
 
@@ -32,10 +33,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class RunTest : public AppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        if (!sim::MissingBinaries().empty()) GTEST_SKIP() << "not built:" << sim::MissingBinaries();
-    }
     std::string ProgramPath() const { return (TempDir() / "vxsyswiz").string(); }
 };
 
@@ -94,32 +91,16 @@ std::filesystem::path WriteAnswers(const std::filesystem::path& dir, const std::
     return dir / "answers.ini";
 }
 
-// The command lines the simulator received after the last successful login.
-std::vector<std::string> CommandsOfLastLogin(const std::vector<std::string>& transcript) {
-    std::vector<std::string> lines;
-    for (const std::string& entry : transcript) {
-        if (entry.find("\"login\"") != std::string::npos && entry.find("\"ok\": true") != std::string::npos) {
-            lines.clear();
-            continue;
-        }
-        const std::string key = "\"line\": \"";
-        const size_t at = entry.find(key);
-        if (at == std::string::npos) continue;
-        const size_t end = entry.rfind('"');
-        lines.push_back(entry.substr(at + key.size(), end - at - key.size()));
-    }
-    return lines;
-}
-
 class UnattendedTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        if (IsSkipped()) return;
-        platform::SetClockForTesting(nullptr, nullptr);  // the link's time-outs are real
+        if (HasFatalFailure()) return;
+        // The real waits (shortened where the run asks for it): the link's time-outs are
+        // real time.
+        support::testclock::UseRunWaits();
         WriteProfileFile(TempDir());
-        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
-        std::filesystem::create_directory(TempDir() / "base");
+        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
     }
     void TearDown() override {
         devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
@@ -148,7 +129,7 @@ protected:
         return code;
     }
 
-    std::unique_ptr<sim::SimulatedBase> base;
+    std::unique_ptr<support::SimulatedBase> base;
     UnattendedAnswers answers;
     std::ostringstream out;
     std::string failure;
@@ -166,7 +147,7 @@ TEST_F(UnattendedTest, ExampleAnswersConfigureANewBaseWithTheInternalModem) {
         EXPECT_NE(saved.find(setting), std::string::npos) << setting << "\n" << saved;
     }
 
-    std::vector<std::string> commands = CommandsOfLastLogin(base->Transcript());
+    std::vector<std::string> commands = base->ReadTranscript().LinesOfLastLogin();
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[2].rfind("time ", 0), 0u) << commands[2];
     commands.erase(commands.begin() + 2);
@@ -192,7 +173,7 @@ TEST_F(UnattendedTest, RefusedAdministratorPasswordEndsWithoutCommands) {
     const int code = RunAnswers("AdminPassword=Wrong1\nLine=lan\nMode=router\n");
     EXPECT_EQ(code, UnattendedFailed) << out.str();
     EXPECT_NE(failure.find("refused"), std::string::npos) << failure;
-    for (const std::string& command : CommandsOfLastLogin(base->Transcript()))
+    for (const std::string& command : base->ReadTranscript().LinesOfLastLogin())
         EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
 }
 

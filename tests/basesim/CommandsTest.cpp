@@ -154,12 +154,12 @@ TEST(BasesimCommands, PasswordCommandNeedsTheOldPasswordAndTwoEqualNewOnes) {
     RawClient admin(sim.Port());
     EXPECT_EQ(admin.Login("Admin", "Kx8word").substr(0, 2), "\r\n");
     EXPECT_FALSE(Refused(admin.Command("admin Kx8word,Zz1,Zz1")));
-    std::vector<std::string> lines = sim.TranscriptValues("line");
+    std::vector<std::string> lines = sim.TranscriptValues(Kind::Line);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "admin *****,*******,*******");
     EXPECT_EQ(lines[4], "admin ,*******,*******");
     EXPECT_EQ(lines[5], "admin *******,***,***");
-    EXPECT_EQ(sim.Transcript().find("Kx8"), std::string::npos);
+    EXPECT_EQ(sim.TranscriptText().find("Kx8"), std::string::npos);
 }
 
 TEST(BasesimCommands, EmbeddedLineFeedSplitsTheLineIntoTwoCommands) {
@@ -171,7 +171,7 @@ TEST(BasesimCommands, EmbeddedLineFeedSplitsTheLineIntoTwoCommands) {
     client.Send("entry atm 1 name x\nsave sys\r");
     EXPECT_EQ(client.ReadUntil("\r\n>"), "entry atm 1 name x\r\n\r\n>");
     EXPECT_EQ(client.ReadUntil("\r\n>"), "save sys\r\n\r\n>");
-    EXPECT_EQ(sim.TranscriptValues("line"), (std::vector<std::string>{"entry atm 1 name x", "save sys"}));
+    EXPECT_EQ(sim.TranscriptValues(Kind::Line), (std::vector<std::string>{"entry atm 1 name x", "save sys"}));
     EXPECT_NE(ReadWholeFile(dir.File("state")).find("\natm1_name=x\n"), std::string::npos);
 }
 

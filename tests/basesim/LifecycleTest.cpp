@@ -48,7 +48,7 @@ TEST(BasesimLifecycle, RestartClosesEverySessionStaysAwayAndComesBackWithTheSave
     EXPECT_TRUE(early.WaitClosed());
     ASSERT_TRUE(WaitForLoginPrompt(sim.Port(), 10000));
     EXPECT_EQ(ModeLine(sim.Port()), "MODE ........ router2");
-    EXPECT_EQ(sim.TranscriptValues("event"), std::vector<std::string>{"restart"});
+    EXPECT_EQ(sim.TranscriptValues(Kind::Event), std::vector<std::string>{"restart"});
 }
 
 TEST(BasesimLifecycle, RestartTimeZeroIsBackAtOnceAndNeverStaysAway) {

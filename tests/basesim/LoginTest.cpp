@@ -38,11 +38,11 @@ TEST(BasesimLogin, AcceptsTheServiceAccountAndAdminWithTheCurrentPassword) {
         if (!c.ok) {
             EXPECT_TRUE(client.WaitClosed()) << c.what;
         }
-        std::string transcript = sim.Transcript();
-        std::string record = std::string("\"login\": \"") + c.id + "\", \"ok\": " + (c.ok ? "true" : "false");
-        EXPECT_NE(transcript.find(record), std::string::npos) << c.what << "\n" << transcript;
+        EXPECT_EQ(sim.ReadTranscript().Events(),
+                  std::vector<std::string>{std::string("login ") + c.id + (c.ok ? "" : " refused")})
+            << c.what;
         if (*c.password) {
-            EXPECT_EQ(transcript.find(c.password), std::string::npos) << c.what;
+            EXPECT_EQ(sim.TranscriptText().find(c.password), std::string::npos) << c.what;
         }
     }
 }
@@ -57,7 +57,7 @@ TEST(BasesimLogin, EmptyIdAsksAgainAndTypedAheadPasswordIsTaken) {
     // ID and (empty) password in one write, before the password prompt was seen.
     client.Send("Admin\r\n\r\n");
     EXPECT_EQ(client.ReadUntil("\r\n>"), "Admin\r\nPassword: " + kWelcome);
-    EXPECT_EQ(sim.TranscriptValues("login"), std::vector<std::string>{"Admin"});
+    EXPECT_EQ(sim.TranscriptValues(Kind::Login), std::vector<std::string>{"Admin"});
 }
 
 }  // namespace

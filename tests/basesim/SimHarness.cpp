@@ -5,21 +5,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sstream>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace basesim_test {
 namespace {
@@ -31,111 +21,10 @@ int MsLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile) {
-    std::vector<char*> argv;
-    std::string exe = BASESIM_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!outputFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The JSON string starting at text[i] (just after the opening quote), bytes restored.
-std::string DecodeJsonString(std::string_view text, size_t i) {
-    std::string out;
-    while (i < text.size() && text[i] != '"') {
-        if (text[i] != '\\') {
-            out += text[i++];
-        } else if (text[i + 1] == 'u') {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 4)), nullptr, 16));
-            i += 6;
-        } else {
-            out += text[i + 1];
-            i += 2;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "basesim-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int RunSimulatorToExit(const std::vector<std::string>& args, std::string& output) {
-    TempDir dir;
-    pid_t pid = Spawn(args, dir.File("output"));
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    output = ReadWholeFile(dir.File("output"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-SimProcess::SimProcess(std::vector<std::string> args) {
-    std::string portFile = dir_.File("port");
-    args.insert(args.begin(), {"--listen", "127.0.0.1:0", "--port-file", portFile, "--transcript",
-                               dir_.File("transcript.jsonl")});
-    pid_ = Spawn(args, dir_.File("output"));
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (pid_ > 0 && Clock::now() < deadline) {
-        std::string text = ReadWholeFile(portFile);
-        if (!text.empty()) {
-            port_ = static_cast<uint16_t>(std::stoi(text));
-            return;
-        }
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 SimProcess::~SimProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    // A clean stop is exit code 0; anything else (a sanitizer report, a crash) fails the test.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "simulator ended with status " << status << ":\n" << ReadWholeFile(dir_.File("output"));
-    }
-}
-
-std::vector<std::string> SimProcess::TranscriptValues(std::string_view key) const {
-    std::vector<std::string> values;
-    std::istringstream lines(Transcript());
-    std::string needle = "\"" + std::string(key) + "\": \"";
-    for (std::string line; std::getline(lines, line);) {
-        size_t at = line.find(needle);
-        if (at != std::string::npos) values.push_back(DecodeJsonString(line, at + needle.size()));
-    }
-    return values;
+    if (!Stop()) ADD_FAILURE() << "simulator did not end cleanly:\n" << Output();
 }
 
 RawClient::RawClient(uint16_t port) {

@@ -7,47 +7,27 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+#include "support/SimulatedBase.h"
 
 namespace basesim_test {
 
-// A private directory, removed with everything in it.
-class TempDir {
+using support::ReadWholeFile;
+using support::RunSimulatorToExit;
+using support::TempDir;
+using Kind = support::TranscriptRecord::Kind;
+
+// A simulator started with the test's options, whose stop must be clean: an exit code
+// other than 0 (a sanitizer report, a crash) fails the test.
+class SimProcess : public support::SimulatedBase {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string ReadWholeFile(const std::string& path);
-
-// Runs the simulator to its exit; returns the exit status and its stdout and stderr.
-int RunSimulatorToExit(const std::vector<std::string>& args, std::string& output);
-
-class SimProcess {
-public:
-    // Adds --listen 127.0.0.1:0, --port-file and --transcript in its own directory.
-    explicit SimProcess(std::vector<std::string> args = {});
+    explicit SimProcess(const std::vector<std::string>& args = {}) { Start(args); }
     ~SimProcess();
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
 
-    bool Started() const { return port_ != 0; }
-    uint16_t Port() const { return port_; }
-    std::string Transcript() const { return ReadWholeFile(dir_.File("transcript.jsonl")); }
-    // The values of one key ("line", "login", "event") in transcript order.
-    std::vector<std::string> TranscriptValues(std::string_view key) const;
-
-private:
-    TempDir dir_;
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
+    bool Started() const { return Port() != 0; }
+    // The values of one kind of record in transcript order.
+    std::vector<std::string> TranscriptValues(Kind kind) const { return ReadTranscript().Values(kind); }
 };
 
 class RawClient {

@@ -1,6 +1,8 @@
 // The telnet side: option negotiation, line ends, line editing, 0xFF in data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SimHarness.h"
 
 namespace basesim_test {
@@ -69,7 +71,7 @@ TEST(BasesimTelnet, EveryLineEndEndsExactlyOneLine) {
     EXPECT_EQ(client.ReadFor(200), "");
     std::vector<std::string> expected(5, "show pppoe hub");
     expected.push_back("show sys");
-    EXPECT_EQ(sim.TranscriptValues("line"), expected);
+    EXPECT_EQ(sim.TranscriptValues(Kind::Line), expected);
 }
 
 TEST(BasesimTelnet, EraseKeysEditTheLineAndDoubledFfIsOneDataByte) {
@@ -84,9 +86,13 @@ TEST(BasesimTelnet, EraseKeysEditTheLineAndDoubledFfIsOneDataByte) {
     client.Command("sys name AB\x83\x41\x83\x42\x7f" + kIac + kIac + "C");
     std::string reply = client.Command("show sys");
     EXPECT_NE(reply.find("NAME ........ AB\x83\x41" + kIac + kIac + "C\r\n"), std::string::npos) << reply;
-    // The transcript holds the line as the shell took it, each non-ASCII byte as \u00XX.
-    EXPECT_NE(sim.Transcript().find(R"("line": "sys name AB\u0083A\u00ffC")"), std::string::npos)
-        << sim.Transcript();
+    // The transcript holds the line as the shell took it, byte for byte, in a file of
+    // ASCII only (each non-ASCII byte written as \u00XX).
+    EXPECT_EQ(sim.TranscriptValues(Kind::Line),
+              (std::vector<std::string>{"show sys", "sys name AB\x83" "A\xff" "C", "show sys"}));
+    const std::string text = sim.TranscriptText();
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << text;
 }
 
 }  // namespace

@@ -1,69 +1,28 @@
 // Both libraries against the base-station simulator on loopback: logins the base takes
 // and refuses, a command through the shell, and the restart followed by VxtGetInfo(4).
-// Skipped, with a message, while the simulator is not built.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "LibraryHarness.h"
 #include "common/AccountScramble.h"
-
-extern char** environ;
+#include "support/SimulatedBase.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One simulator process on 127.0.0.1 with a free port, ended with the test.
-class Simulator {
+// One simulator on 127.0.0.1 with a free port, ended with the test.
+class Simulator : public support::SimulatedBase {
 public:
-    explicit Simulator(std::vector<std::string> args) {
-        dir_ = fs::temp_directory_path() / ("varnox-devlibs-sim-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(platform::TickCount()));
-        fs::create_directories(dir_);
-        const fs::path portFile = dir_ / "port";
-        std::vector<std::string> all = {VARNOX_BASESIM_PATH, "--listen", "127.0.0.1:0", "--port-file", portFile.string(),
-                                        "--state", (dir_ / "state").string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        for (int i = 0; i < 200 && pid_ > 0 && port_ == 0; ++i) {
-            std::ifstream in(portFile);
-            int port = 0;
-            if (in >> port && port > 0) port_ = static_cast<uint16_t>(port);
-            else platform::SleepMs(25);
-        }
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    uint16_t Port() const { return port_; }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
+    explicit Simulator(const std::vector<std::string>& args) { Start(args); }
 };
 
 class SimulatorLinkTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(VARNOX_BASESIM_PATH)) {
-            GTEST_SKIP() << "varnox-basesim is not built yet (" << VARNOX_BASESIM_PATH << "); build it to run this test";
-        }
         configDir = fs::temp_directory_path() / ("varnox-devlibs-cfg-" + std::to_string(getpid()));
         fs::create_directories(configDir);
         devlibs::SetEnvVar("VARNOX_CONFIG_DIR", configDir.string().c_str());

@@ -11,13 +11,13 @@
 
 #include "common/AccountScramble.h"
 #include "FakeBase.h"
-#include "SimulatedBase.h"
 #include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/DeviceStateQuery.h"
 #include "link/Discovery.h"
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
+#include "support/SimulatedBase.h"
 
 namespace {
 
@@ -42,8 +42,6 @@ void HoldScrambled(char (&field)[N], const char* plain) {
 class LinkSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string missing = sim::MissingBinaries();
-        if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
         dir = fake::MakeTempDir("sim");
         setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
         ResetWizardState();
@@ -69,7 +67,7 @@ protected:
             options.push_back("--service-account");
             options.push_back(std::string(ServiceId) + ":" + ServicePassword);
         }
-        base = std::make_unique<sim::SimulatedBase>(dir);
+        base = std::make_unique<support::SimulatedBase>(dir);
         ASSERT_TRUE(base->Start(options)) << "simulator did not start";
         setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
         setenv("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str(), 1);
@@ -97,14 +95,16 @@ protected:
                                 timeoutMs, WizardState.PromptPatterns);
     }
 
-    bool TranscriptHas(const std::string& text) const {
-        for (const std::string& line : base->Transcript())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
+    // The logins the base saw, in order: "login ID" or "login ID refused".
+    std::vector<std::string> Logins() const {
+        std::vector<std::string> logins;
+        for (const std::string& e : base->ReadTranscript().Events())
+            if (e.rfind("login ", 0) == 0) logins.push_back(e);
+        return logins;
     }
 
     std::filesystem::path dir;
-    std::unique_ptr<sim::SimulatedBase> base;
+    std::unique_ptr<support::SimulatedBase> base;
     MessageHost host;
 };
 
@@ -114,15 +114,15 @@ TEST_F(LinkSimTest, ProbeOutcomes) {
         Options options;
         int securityState;
         const char* message;
-        std::vector<std::string> logins;  // as the base recorded them, in order
+        std::vector<std::string> logins;  // as the base saw them, in order
     };
     const Case cases[] = {
         {"new base", {}, 0, nullptr,
-         {R"("login": "svc01", "ok": true)", R"("login": "Admin", "ok": true)"}},
+         {"login svc01", "login Admin"}},
         {"administrator password set", {"--admin-password", "Secret-9"}, 1, nullptr,
-         {R"("login": "svc01", "ok": true)", R"("login": "Admin", "ok": false)"}},
+         {"login svc01", "login Admin refused"}},
         {"service account unknown to the base", {"--service-account", "other:Other-1"}, -1,
-         "VARNOXに接続できませんでした。", {R"("login": "svc01", "ok": false)"}},
+         "VARNOXに接続できませんでした。", {"login svc01 refused"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,13 +134,8 @@ TEST_F(LinkSimTest, ProbeOutcomes) {
         } else {
             EXPECT_TRUE(host.messages.empty());
         }
-        std::vector<std::string> logins;
-        for (const std::string& line : base->Transcript()) {
-            size_t at = line.find("\"login\"");
-            if (at != std::string::npos) logins.push_back(line.substr(at, line.size() - at - 1));
-        }
-        EXPECT_EQ(logins, c.logins);
-        EXPECT_FALSE(TranscriptHas(ServicePassword));
+        EXPECT_EQ(Logins(), c.logins);
+        EXPECT_EQ(base->TranscriptText().find(ServicePassword), std::string::npos);
     }
 }
 
@@ -247,7 +242,8 @@ TEST_F(LinkSimTest, RestartReportsUntilTheBaseAnswers) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Vxt.VxtGetInfo(4), 0);
     CloseBase();
-    EXPECT_TRUE(TranscriptHas("restart"));
+    EXPECT_EQ(base->ReadTranscript().Values(support::TranscriptRecord::Kind::Event),
+              std::vector<std::string>{"restart"});
     EXPECT_EQ(ConnectBase(0), ConnectOk);
     CloseBase();
 }

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "PageFixture.h"
-#include "SimulatedBase.h"
 #include "app/Splash.h"
 #include "common/AccountScramble.h"
 #include "link/Binding.h"
@@ -14,6 +13,7 @@
 #include "pages/Basesecurity.h"
 #include "pages/Lineselect.h"
 #include "platform/Platform.h"
+#include "support/SimulatedBase.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ class SecurityPageOnBase : public PageFixture {
 protected:
     void SetUp() override {
         PageFixture::SetUp();
-        const std::string missing = sim::MissingBinaries();
-        if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
         // The libraries and the base keep real time.
         platform::SetClockForTesting(nullptr, nullptr);
         setenv("VARNOX_CONFIG_DIR", (TempDir() / "config").string().c_str(), 1);
@@ -59,7 +57,7 @@ protected:
     void StartBase(std::vector<std::string> options, int port = 0) {
         options.insert(options.end(), {"--service-account", std::string(ServiceId) + ":" + ServicePassword});
         if (port != 0) options.insert(options.end(), {"--listen", "127.0.0.1:" + std::to_string(port)});
-        base = std::make_unique<sim::SimulatedBase>(TempDir());
+        base = std::make_unique<support::SimulatedBase>(TempDir());
         ASSERT_TRUE(base->Start(options)) << "simulator did not start";
         PointLibrariesAt(base->Port());
     }
@@ -77,12 +75,10 @@ protected:
         ASSERT_STREQ(address, "127.0.0.1");
     }
     size_t Logins() const {
-        size_t n = 0;
-        for (const std::string& line : base->Transcript()) n += line.find("\"login\"") != std::string::npos;
-        return n;
+        return base->ReadTranscript().Values(support::TranscriptRecord::Kind::Login).size();
     }
 
-    std::unique_ptr<sim::SimulatedBase> base;
+    std::unique_ptr<support::SimulatedBase> base;
     bool bound = false;
 };
 

@@ -57,13 +57,10 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-export WINEPREFIX=$root/build/win32e2e-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "creating the wine prefix (about half a minute)"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w
-fi
+# The prefix the wine unit tests use too; scripts/wine-env.sh makes it when missing.
+export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+scripts/wine-env.sh true
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true

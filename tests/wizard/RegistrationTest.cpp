@@ -188,7 +188,7 @@ TEST_F(Registration, EachPathSendsItsCommandsInOrder) {
         SCOPED_TRACE(c.what);
         NewRun();
         StartBase(c.baseOptions);
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         AnswerPrompts({AdminPassword});
         TfrmSetting& page = OpenConfirmation(c.choices);
         Execute(page);
@@ -203,7 +203,7 @@ TEST_F(Registration, EachPathSendsItsCommandsInOrder) {
 
 TEST_F(Registration, RefusedAdministratorPasswordIsAskedAgainSilently) {
     StartBase({"--admin-password", AdminPassword});
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     AnswerPrompts({"Wrong1", "Wrong2", AdminPassword});
     TfrmSetting& page = OpenConfirmation({.securityState = 1, .mode = ModeLocalRouter});
     Execute(page);
@@ -257,7 +257,7 @@ TEST_F(Registration, RefusedCommandStopsWithItsMessage) {
         SCOPED_TRACE(c.fault);
         NewRun();
         StartBase({"--fault", c.fault});
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         TfrmSetting& page = OpenConfirmation(EveryCommand);
         Execute(page);
 
@@ -286,7 +286,7 @@ TEST_F(Registration, RefusedClockAndWanModeDoNotStopIt) {
         SCOPED_TRACE(fault);
         NewRun();
         StartBase({"--fault", fault});
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         TfrmSetting& page = OpenConfirmation(EveryCommand);
         Execute(page);
 
@@ -298,7 +298,7 @@ TEST_F(Registration, RefusedClockAndWanModeDoNotStopIt) {
 
 TEST_F(Registration, AtmNameWithControlCharacterIsNeverSent) {
     StartBase({});
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     TfrmSetting& page = OpenConfirmation(EveryCommand);
     // As a profile file could hold it: Ctrl-U makes the base forget the line so far and
     // run what follows as a command of its own.
@@ -350,7 +350,7 @@ TEST_F(Registration, LoginFailuresAreReported) {
             PointAtClosedPort();
         else
             StartBase({"--admin-password", AdminPassword});
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         offeredAddress.clear();
         if (c.trouble == LoginTrouble::NoAddress) {
             // Never let the factory address through to a connect from a test.
@@ -407,7 +407,7 @@ TEST_F(Registration, RestartWaitEndsWhenTheBaseIsBackOrAfterTwoMinutes) {
         NewRun();
         testclock::Install(c.clockOrigin);
         StartBase({"--modem", "none"});
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         Vxt.VxtGetInfo = RestartState;
         polls = RestartPolls{.answerZeroAt = c.answerZeroAt};
         TfrmSetting& page = OpenConfirmation({.securityState = 0, .modemType = 0, .mode = ModeLocalRouter});
@@ -431,7 +431,7 @@ TEST_F(Registration, RestartWaitEndsWhenTheBaseIsBackOrAfterTwoMinutes) {
 
 TEST_F(Registration, YesDuringTheWirelessWaitEndsTheWizardOnceTheSequenceHasStopped) {
     StartBase({});
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     TfrmSetting& page = OpenConfirmation({.securityState = 0, .mode = ModeLocalRouter});
     bool asked = false;
     bool endedDuringWait = false;

@@ -53,11 +53,12 @@ protected:
     }
 };
 
-// The typical run, with the real waits: a new base with an internal ADSL modem.
+// The typical run, with the real waits: a new base with an internal ADSL modem. (Runs
+// other than the plain linux one shorten the waits; the order and the result are the same.)
 TEST_F(WholeRun, NewBaseWithInternalModemRealWaits) {
-    testclock::Remove();
+    testclock::UseRunWaits();
     StartBase({"--restart-seconds", "1"});
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
 
     TfrmStart& start = StartPage();
     TfrmBaseSecurity* securityP = Next(start, start.btnNext, frmBaseSecurity);
@@ -109,7 +110,7 @@ TEST_F(WholeRun, NewBaseWithInternalModemRealWaits) {
 // A base that has an administrator password, on an FTTH line; waits on the test clock.
 TEST_F(WholeRun, PasswordSetBaseOnFtthLeavesProgressAndLineType) {
     StartBase({"--admin-password", "Adm1n-pw", "--modem", "none"});
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     front.OnModalShown = [](ui::Form& dialog) {
         ui::input::TypeText(*dialog.Find<ui::Edit>("txtPW"), "Adm1n-pw");
         ui::input::PressEnter(dialog);

@@ -18,35 +18,9 @@
 #include "ui/Application.h"
 
 #ifdef VARNOX_WITH_BASE
-#include "SimulatedBase.h"
 #include "common/AccountScramble.h"
+#include "support/SimulatedBase.h"
 #endif
-
-namespace testclock {
-namespace {
-
-uint32_t origin = 0;
-uint64_t slept = 0;
-std::chrono::steady_clock::time_point started;
-
-uint32_t Tick() {
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    return static_cast<uint32_t>(origin + static_cast<uint64_t>(real.count()) + slept);
-}
-void Sleep(uint32_t ms) { slept += ms; }
-
-}  // namespace
-
-void Install(uint32_t start) {
-    origin = start;
-    slept = 0;
-    started = std::chrono::steady_clock::now();
-    platform::SetClockForTesting(Tick, Sleep);
-}
-
-void Remove() { platform::SetClockForTesting(nullptr, nullptr); }
-
-}  // namespace testclock
 
 namespace {
 
@@ -111,34 +85,9 @@ void WizardFixture::TearDown() {
 
 #ifdef VARNOX_WITH_BASE
 
-namespace {
-
-// The transcript's JSON string value after key, with \u00XX turned back into its byte.
-std::optional<std::string> JsonField(const std::string& record, const std::string& key) {
-    const std::string opener = "\"" + key + "\": \"";
-    size_t at = record.find(opener);
-    if (at == std::string::npos) return std::nullopt;
-    std::string value;
-    for (at += opener.size(); at < record.size() && record[at] != '"'; ++at) {
-        if (record[at] != '\\') {
-            value += record[at];
-        } else if (record[at + 1] == 'u') {
-            value += static_cast<char>(std::stoi(record.substr(at + 2, 4), nullptr, 16));
-            at += 5;
-        } else {
-            value += record[++at];
-        }
-    }
-    return value;
-}
-
-}  // namespace
-
 void WizardFixture::StartBase(std::vector<std::string> options) {
-    const std::string missing = sim::MissingBinaries();
-    if (!missing.empty()) GTEST_SKIP() << "not built yet:" << missing;
     options.insert(options.end(), {"--service-account", std::string(ServiceId) + ":" + ServicePassword});
-    base = std::make_shared<sim::SimulatedBase>(tempDir_);
+    base = std::make_shared<support::SimulatedBase>(tempDir_);
     ASSERT_TRUE(base->Start(options)) << "simulator did not start";
     BindLibraries(base->Port());
 }
@@ -146,7 +95,7 @@ void WizardFixture::StartBase(std::vector<std::string> options) {
 void WizardFixture::PointAtClosedPort() {
     // A port that was free a moment ago: nothing listens there now.
     StartBase({});
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
     const int port = base->Port();
     base->Stop();
     BindLibraries(port);
@@ -173,19 +122,7 @@ void WizardFixture::BindLibraries(int port) {
 }
 
 std::vector<std::string> WizardFixture::BaseEvents() const {
-    std::vector<std::string> events;
-    if (!base) return events;
-    for (const std::string& record : base->Transcript()) {
-        if (auto id = JsonField(record, "login")) {
-            const bool ok = record.find("\"ok\": true") != std::string::npos;
-            events.push_back("login " + *id + (ok ? "" : " refused"));
-        } else if (auto line = JsonField(record, "line")) {
-            events.push_back(*line);
-        } else if (auto event = JsonField(record, "event")) {
-            events.push_back(*event);
-        }
-    }
-    return events;
+    return base ? base->ReadTranscript().Events() : std::vector<std::string>{};
 }
 
 std::string WizardFixture::BaseStateFile() const {

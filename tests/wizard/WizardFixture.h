@@ -15,19 +15,13 @@
 
 #include "app/PageFrame.h"
 #include "state/WizardState.h"
+#include "support/TestClock.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
-namespace sim {
+namespace support {
 class SimulatedBase;
 }
-
-namespace testclock {
-// The tick counter runs on real time plus every sleep, which returns at once: waits pass
-// instantly while the command channel's idle times still end.
-void Install(uint32_t origin = 0);
-// Real sleeps and the system's counter again.
-void Remove();
-}  // namespace testclock
+namespace testclock = support::testclock;
 
 class WizardFixture : public ::testing::Test {
 protected:
@@ -36,8 +30,7 @@ protected:
 
     // ---- A base on loopback (Linux) ----
     // Starts the simulator with the installation's service account and these options,
-    // then binds both libraries and points them at it. Skips the test when the
-    // simulator or the libraries are not built.
+    // then binds both libraries and points them at it.
     void StartBase(std::vector<std::string> options);
     // Binds the libraries to a loopback port where nothing listens.
     void PointAtClosedPort();
@@ -57,7 +50,7 @@ protected:
     std::filesystem::path TempDir() const { return tempDir_; }
 
     ui::headless::HeadlessFrontEnd front;
-    std::shared_ptr<sim::SimulatedBase> base;  // shared: no complete type needed here
+    std::shared_ptr<support::SimulatedBase> base;  // shared: no complete type needed here
 
 private:
     void BindLibraries(int port);

@@ -1,0 +1,58 @@
+#include "support/TestClock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/Platform.h"
+
+namespace support::testclock {
+namespace {
+
+uint32_t origin = 0;
+uint32_t divisor = 0;  // 0: sleeps return at once
+uint64_t skipped = 0;  // sleep time that did not really pass
+std::chrono::steady_clock::time_point started;
+
+uint32_t Tick() {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return static_cast<uint32_t>(origin + static_cast<uint64_t>(real.count()) + skipped);
+}
+
+void Sleep(uint32_t ms) {
+    const uint32_t real = divisor ? ms / divisor : 0;
+    if (real) std::this_thread::sleep_for(std::chrono::milliseconds(real));
+    skipped += ms - real;
+}
+
+void Start(uint32_t start, uint32_t by) {
+    origin = start;
+    divisor = by;
+    skipped = 0;
+    started = std::chrono::steady_clock::now();
+    platform::SetClockForTesting(Tick, Sleep);
+}
+
+}  // namespace
+
+void Install(uint32_t start) { Start(start, 0); }
+
+void InstallShortened(uint32_t by) { Start(0, by); }
+
+void Remove() { platform::SetClockForTesting(nullptr, nullptr); }
+
+bool RealWaitsWanted() {
+    const char* waits = std::getenv("VARNOX_TEST_WAITS");
+    return !(waits && std::strcmp(waits, "short") == 0);
+}
+
+void UseRunWaits() {
+    if (RealWaitsWanted()) {
+        Remove();
+    } else {
+        InstallShortened(10);
+    }
+}
+
+}  // namespace support::testclock

@@ -1,0 +1,29 @@
+// A private directory under the system's temporary directory, removed with everything
+// in it when the object goes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+class TempDir {
+public:
+    // tag goes into the directory's name, to tell whose it is when one is left behind.
+    explicit TempDir(std::string_view tag = "varnox-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace support
