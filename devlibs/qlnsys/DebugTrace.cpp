@@ -7,7 +7,7 @@ namespace qlnsys {
 
 namespace {
 
-const char kModuleAnchor = 0;
+const char kTraceModuleAnchor = 0;
 
 // Control bytes shown as escapes so that one event stays one line.
 std::string Printable(std::string_view bytes) {
@@ -42,7 +42,7 @@ std::string MaskSentLine(std::string_view line) {
 }
 
 std::string DebugTrace::TraceFilePath() {
-    const std::string dir = devlibs::ModuleDirectory(&kModuleAnchor);
+    const std::string dir = devlibs::ModuleDirectory(&kTraceModuleAnchor);
     return dir + "QLNSYS.LOG";
 }
 

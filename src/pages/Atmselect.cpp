@@ -16,7 +16,7 @@ const char* const OtherProviderEntry = "その他の事業者(任意指定)";
 
 namespace {
 
-const char* const NameMissing = "設定名が入力されていません。必ずご入力ください。";
+const char* const SettingNameMissing = "設定名が入力されていません。必ずご入力ください。";
 // The name is sent to the base inside a shell command line: a line break or other
 // control character in it would start a command of its own.
 const char* const NameHasControlChar =
@@ -176,7 +176,7 @@ void TfrmATMSelect::btnNextClick() {
 }
 
 bool TfrmATMSelect::ChoicesValid(int32_t& vci, int32_t& vpi) {
-    if (txtName.Text().empty()) return Refuse(NameMissing, &txtName);
+    if (txtName.Text().empty()) return Refuse(SettingNameMissing, &txtName);
     if (HasControlByte(platform::Utf8ToSjis(txtName.Text()))) return Refuse(NameHasControlChar, &txtName);
     if (!optPPPoA.Checked() && !optPPPoE.Checked()) return Refuse(MethodMissing, nullptr);
     if (!optLLC.Checked() && !optVC.Checked()) return Refuse(CapsuleMissing, nullptr);

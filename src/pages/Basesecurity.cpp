@@ -6,6 +6,7 @@
 #include "link/TextRoutines.h"
 #include "pages/Lineselect.h"
 #include "platform/Platform.h"
+#include "state/MessageText.h"
 #include "state/WizardState.h"
 
 TfrmBaseSecurity* frmBaseSecurity = nullptr;
@@ -13,33 +14,31 @@ int32_t ProbePending = 1;
 
 namespace {
 
-std::string Product() { return AppStrings[AppProductName]; }
-
 const char* const NextCaption = "次へ(&N) >";
 const char* const RetryCaption = "再試行(&N)";
 const char* const NextToLineHint = "このボタンをクリックすると、「接続回線の選択」画面に進みます。";
 
 const char* const PasswordMissing = "管理者用パスワードが指定されていません。";
 const char* const PasswordHasBlank = "管理者用パスワードに半角スペースを用いることはできません。";
-const char* const PasswordBadChar =
+const char* const NewPasswordBadChar =
     "管理者用パスワードに使用できない文字が含まれています。\n半角英数字で64文字以内で指定してください。";
-const char* const NameMissing = "装置名が指定されていません。";
+const char* const DeviceNameMissing = "装置名が指定されていません。";
 const char* const NameBadChar =
     "装置名に使用できない文字が含まれています。\n半角英数字、ハイフン、アンダースコアで32文字以内で指定してください。";
 
 std::string NoticeNoPassword() {
-    return "お使いの" + Product() +
+    return "お使いの" + ProductName() +
            "ベースへの第三者による不意のアクセスを防止するためのセキュリティに関する設定を行います。";
 }
 
 std::string NoticePasswordSet() {
-    return "お使いの" + Product() +
+    return "お使いの" + ProductName() +
            "ベースのセキュリティ設定はすでに実行済みです。\n[次へ(N)>]ボタンをクリックしてください。"
            "続いて接続回線の選択を行います。";
 }
 
 std::string NoticeUnreachable() {
-    const std::string p = Product();
+    const std::string p = ProductName();
     return p + "に接続できませんでした。以下の点をご確認ください。\n\n・" + p +
            "とパソコンが正しく接続されているかどうか\n・" + p +
            "の電源が入っているかどうか\n・USB-LAN/zeruzをご使用の場合、ドライバがインストールされているかどうか\n\n"
@@ -47,12 +46,12 @@ std::string NoticeUnreachable() {
 }
 
 std::string RetryHint() {
-    return "このボタンをクリックすると、" + Product() + "の検索と設定値の取得を再試行できます。";
+    return "このボタンをクリックすると、" + ProductName() + "の検索と設定値の取得を再試行できます。";
 }
 
 // The part of the device-name explanation that the hint repeats.
 std::string NameIntro() {
-    const std::string p = Product();
+    const std::string p = ProductName();
     return "お使いのパソコンと" + p + "ベースをワイヤレスLANで接続する際に使用する" + p +
            "ベースの名称です。zeruz(USBボックス/カード)はこの名称を使ってベース区別します。"
            "通常は初期値のままご利用いただけます。";
@@ -77,7 +76,7 @@ TfrmBaseSecurity::TfrmBaseSecurity()
 void TfrmBaseSecurity::FormCreate() {
     // A new run (the pages forgotten) probes the base afresh.
     RememberPageSlot([] { ProbePending = 1; });
-    const std::string p = Product();
+    const std::string p = ProductName();
     SetCaption(p + "ベースのセキュリティ設定");
     imgImage.LoadPicture("BG00");
     lblStep.SetCaption("基本設定\nSTEP 2/7");
@@ -168,8 +167,8 @@ bool TfrmBaseSecurity::InputsValid() {
     const Check checks[] = {
         {password.empty(), PasswordMissing, txtPW},
         {password.find(' ') != std::string::npos, PasswordHasBlank, txtPW},
-        {IsAlphanumeric(password.c_str()) == 0, PasswordBadChar, txtPW},
-        {name.empty(), NameMissing, txtName},
+        {IsAlphanumeric(password.c_str()) == 0, NewPasswordBadChar, txtPW},
+        {name.empty(), DeviceNameMissing, txtName},
         {IsAlnumDashUnderscore(name.c_str()) == 0, NameBadChar, txtName},
     };
     for (const Check& check : checks) {

@@ -25,7 +25,7 @@ ui::Form& Built(ui::Form& form) {
     return form;
 }
 
-const char* const PasswordBadChar =
+const char* const AdminPasswordBadChar =
     "パスワードに使用できない文字が含まれています。\n半角英数字、ハイフン、アンダースコアで64文字以内で指定してください。";
 
 }  // namespace
@@ -64,7 +64,7 @@ void TfrmLogin::btnOKClick() {
     }
     // The button has already set the dialog's result: take it back, the dialog stays.
     SetModalResult(ui::ModalResult::None);
-    ui::App().MessageBox(PasswordBadChar, AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
+    ui::App().MessageBox(AdminPasswordBadChar, AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
     txtPW.SetFocus();
 }
 

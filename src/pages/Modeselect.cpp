@@ -14,8 +14,6 @@ int32_t FtthDefaultPending = 1;
 
 namespace {
 
-std::string Product() { return AppStrings[AppProductName]; }
-
 const char* const NextToConfirmationHint = "このボタンをクリックすると、「設定内容の登録」画面に進みます。";
 const char* const NextToParametersHint =
     "このボタンをクリックすると、「内蔵ADSLモデムのパラメータ設定」画面に進みます。";
@@ -85,7 +83,7 @@ void TfrmModeSelect::FormCreate() {
         AdslDefaultsPending = 1;
         FtthDefaultPending = 1;
     });
-    const std::string product = Product();
+    const std::string product = ProductName();
     SetCaption(product + "ベースの動作モードの選択");
     imgImage.LoadPicture("BG00");
     lblNotice1.SetCaption(product + "の動作モードの選択");
@@ -133,14 +131,14 @@ void TfrmModeSelect::ShowAdslPanel() {
     optADSLLocal.SetHint(
         "eAccess、ACCA、J-DSL、Yahoo!BBやルータタイプのADSLモデムに接続する場合は、このモードでご利用ください。接続"
         "されるADSLモデムの対応形態については、ご加入の通信事業者が提供する資料等にてご確認ください。");
-    btnADSLAirHub.SetHint(Product() +
+    btnADSLAirHub.SetHint(ProductName() +
                           "をルータタイプのADSLモデムに接続する場合、無線HUBモードでのご利用を推奨します。無線HUBモード"
                           "の設定方法についてはこのボタンをクリックしてご確認ください。");
 
     const bool hasModem = WizardState.ModemType != ModemNone;
     const std::string internalModem =
-        hasModem ? Product() + "内蔵のADSLモデムを使用してADSL接続を行います。"
-                 : "(お使いの" + Product() + "にはADSLモデムは内蔵されていません)";
+        hasModem ? ProductName() + "内蔵のADSLモデムを使用してADSL接続を行います。"
+                 : "(お使いの" + ProductName() + "にはADSLモデムは内蔵されていません)";
     optModemYes.SetEnabled(hasModem);
     lblModemYes.SetEnabled(hasModem);
     lblModemYes.SetCaption(internalModem);

@@ -57,8 +57,6 @@ const char* const AtmVpiFailed = "%sへのコマンド送信に失敗しまし�
 const char* const AdslModeFailed = "%sへのコマンド送信に失敗しました\nコマンド：ADSLモード設定";
 const char* const SaveFailed = "%sへのコマンド送信に失敗しました。\nコマンド：設定値保存";
 
-std::string Product() { return AppStrings[AppProductName]; }
-
 // The command text in its fixed buffer; empty when it does not fit, since a cut
 // command (a password or a name cut short) must never reach the base.
 template <class... Args>
@@ -134,7 +132,7 @@ RegistrationRun::Outcome RegistrationRun::Execute() {
     }
     if (!SendOperationMode() || !SendModemUse() || !SendAdslMode()) return Outcome::Failed;
 
-    AddLine(Product() + "の設定値の保存");
+    AddLine(ProductName() + "の設定値の保存");
     if (!Send("save sys", SaveFailed)) return Outcome::Failed;
     StepBar();
 
@@ -206,23 +204,23 @@ RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
 // Password, name and clock: only on a base that still had no administrator password.
 bool RegistrationRun::SendFirstTimeSettings() {
     const WizardStateRecord& s = WizardState;
-    AddLine(Product() + "の管理者用パスワードの登録");
+    AddLine(ProductName() + "の管理者用パスワードの登録");
     if (!Send(CommandText("%s %s,%s,%s", "admin", DefaultAccount.Password, s.NewPassword, s.NewPassword),
               PasswordCommandFailed)) {
         return false;
     }
     StepBar();
 
-    AddLine(Product() + "の装置名の登録");
+    AddLine(ProductName() + "の装置名の登録");
     if (!Send(CommandText("%s %s", "sys name", s.DeviceName), NameCommandFailed)) return false;
     StepBar();
 
-    AddLine(Product() + "の無線通信の復帰待ち(15秒お待ちください)");
+    AddLine(ProductName() + "の無線通信の復帰待ち(15秒お待ちください)");
     WaitPumping(WirelessWaitMs);
     if (StopRequested()) return false;
     StepBar();
 
-    AddLine(Product() + "に現在時刻を登録");
+    AddLine(ProductName() + "に現在時刻を登録");
     const std::string now = platform::LocalTimeText(platform::TimePattern::ClockCommand);
     // A clock left unset is no reason to stop.
     if (!Accepted(CommandText("%s %s", "time", now.c_str()))) TraceIgnoredFailure("time: the base did not take the clock");
@@ -233,7 +231,7 @@ bool RegistrationRun::SendFirstTimeSettings() {
 bool RegistrationRun::SendOperationMode() {
     const int32_t mode = WizardState.SelectedMode;
     const bool knownMode = mode >= 0 && mode < ModeCommandCount;
-    AddLine(Product() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
+    AddLine(ProductName() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
     if (!knownMode) return Fail(ModeCommandFailed);
     // Through the internal modem the base routes as "router"; PPPoE or PPPoA is then
     // the modem's business.
@@ -251,7 +249,7 @@ bool RegistrationRun::SendModemUse() {
         return Send("sys adsl exclude", ModemUseFailed) && Send("pppoe hub ether", HubCommandFailed) &&
                Send("pppoe change ether", HubCommandFailed);
     }
-    AddLine(Product() + "内蔵ADSLモデムの設定");
+    AddLine(ProductName() + "内蔵ADSLモデムの設定");
     const bool pppoeHubOnModem = InternalModemInUse() && s.SelectedMode == ModePppoe;
     if (!Send(s.UseInternalModem != 0 ? "sys adsl include" : "sys adsl exclude", ModemUseFailed) ||
         !Send(pppoeHubOnModem ? "pppoe hub adsl" : "pppoe hub ether", HubCommandFailed) ||
@@ -282,7 +280,7 @@ bool RegistrationRun::SendAdslMode() {
 }
 
 bool RegistrationRun::RestartAndWait() {
-    AddLine(Product() + "の再起動待ち(30秒～最大120秒お待ちください)");
+    AddLine(ProductName() + "の再起動待ち(30秒～最大120秒お待ちください)");
     const RestartWait wait = RestartBaseAndWait([this] {
         ui::App().ProcessMessages();
         return !StopRequested();
@@ -337,7 +335,7 @@ bool RegistrationRun::StopRequested() {
 }
 
 int RegistrationRun::Connect() {
-    AddLine(Product() + "に接続");
+    AddLine(ProductName() + "に接続");
     const int result = ConnectBase(0);
     if (result == ConnectOk) {
         connected_ = true;

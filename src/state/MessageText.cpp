@@ -24,3 +24,5 @@ std::string WithProductName(const char* pattern) {
     }
     return text;
 }
+
+std::string ProductName() { return AppStrings[AppProductName]; }

@@ -9,5 +9,8 @@
 // left as they are, and a mark inside a filled-in value is never filled.
 std::string FillIn(const char* pattern, std::initializer_list<const char*> values);
 
+// The product name as the texts show it.
+std::string ProductName();
+
 // pattern with every "%s" replaced by the product name.
 std::string WithProductName(const char* pattern);

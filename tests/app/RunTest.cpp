@@ -202,7 +202,7 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
         ResetApplicationShell();
         front.ClearScript();
         out.str("");
-        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
+        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
         if (!c.listening) {
             devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", "127.0.0.1");
             devlibs::SetEnvVar("VARNOX_BASE_PORT", "1");  // nothing listens there
@@ -222,7 +222,7 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
             continue;
         }
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
-        for (const std::string& command : CommandsOfLastLogin(base->Transcript()))
+        for (const std::string& command : base->ReadTranscript().LinesOfLastLogin())
             EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
     }
 }
@@ -249,7 +249,7 @@ TEST_F(UnattendedTest, AnswersRegisterOnABaseWithAPassword) {
         ResetApplicationShell();
         front.ClearScript();
         out.str("");
-        base = std::make_unique<sim::SimulatedBase>(TempDir() / "base");
+        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
         std::filesystem::remove(TempDir() / "base" / "state");
         std::vector<std::string> options = c.base;
         options.insert(options.end(), {"--admin-password", "Right1"});
