@@ -50,10 +50,14 @@ ctest --preset linux -j "$wait_jobs" -LE e2e >build/linux-tests.log 2>&1 &
 linux_tests=$!
 step "asan build (linux tests alongside)" build asan
 step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
-step "asan tests" ctest --preset asan -j "$jobs"
-step "windows build" build windows
+# Likewise the asan tests beside the Windows build.
+ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
+asan_tests=$!
+step "windows build (asan tests alongside)" build windows
+step "asan tests, rest" finish "$asan_tests" build/asan-tests.log
 step "wine prefix" wait "$prefix"
 step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
-# Run directly: a skip (exit 77) here would hide a missing piece, since everything it
-# needs was built above.
+# One after the other: the two would share one wine server, whose desktop must be the
+# end-to-end run's X display. Run directly: a skip (exit 77) here would hide a missing
+# piece, since everything it needs was built above.
 step "windows end to end (VxSysWiz.exe under wine and Xvfb)" ./tests/win32e2e/run.sh
