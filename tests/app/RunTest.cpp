@@ -117,6 +117,14 @@ protected:
         devlibs::SetEnvVar("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str());
         return true;
     }
+    // A new run in the same process: the shell as a fresh process has it, nothing printed
+    // yet, a new base (each start of one removes the files of the one before).
+    void StartAfresh() {
+        ResetApplicationShell();
+        front.ClearScript();
+        out.str("");
+        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
+    }
     int RunAnswers(const std::string& body) { return RunAnswersFile(WriteAnswers(TempDir(), body)); }
     int RunAnswersFile(const std::filesystem::path& file) {
         std::string error;
@@ -199,10 +207,7 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
-        ResetApplicationShell();
-        front.ClearScript();
-        out.str("");
-        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
+        StartAfresh();
         if (!c.listening) {
             devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", "127.0.0.1");
             devlibs::SetEnvVar("VARNOX_BASE_PORT", "1");  // nothing listens there
@@ -246,11 +251,7 @@ TEST_F(UnattendedTest, AnswersRegisterOnABaseWithAPassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
-        ResetApplicationShell();
-        front.ClearScript();
-        out.str("");
-        base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
-        std::filesystem::remove(TempDir() / "base" / "state");
+        StartAfresh();
         std::vector<std::string> options = c.base;
         options.insert(options.end(), {"--admin-password", "Right1"});
         ASSERT_TRUE(StartBase(options));
