@@ -39,21 +39,6 @@ public:
     ui::Bevel& bvlHint;
     ui::Label& lblHintMessage;
 
-protected:
-    // Every FormShow calls this first: the page becomes the target of the application's
-    // hint-change notification.
-    void InstallHintHandler();
-    // Back: PopPage, then ShowPageInPlace to the page it returned.
-    void btnPrevClick();
-    // Cancel: ConfirmCancel.
-    void btnCancelClick();
-    // Forward: ShowPageInPlace from this page to target, then PushPage with this page.
-    void MoveTo(WizardPage& target);
-
-private:
-    void HintChanged();
-
-public:
     // For a program acting as the user (the unattended runner, tests).
     // The headline at the top of the page, as the user reads it.
     const ui::Label& HeadlineLabel() const { return lblNotice1; }
@@ -68,6 +53,18 @@ protected:
     static bool ChooseOption(ui::RadioButton& option);
     // Types the text into the field; a field that already holds it needs no typing.
     static bool EnterText(ui::Edit& field, const std::string& text);
+    // Every FormShow calls this first: the page becomes the target of the application's
+    // hint-change notification.
+    void InstallHintHandler();
+    // Back: PopPage, then ShowPageInPlace to the page it returned.
+    void btnPrevClick();
+    // Cancel: ConfirmCancel.
+    void btnCancelClick();
+    // Forward: ShowPageInPlace from this page to target, then PushPage with this page.
+    void MoveTo(WizardPage& target);
+
+private:
+    void HintChanged();
 };
 
 // Records how to empty a page's instance slot, so that a new run (or the end of one)
