@@ -1,5 +1,6 @@
 #include "unattended/Unattended.h"
 
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <utility>
@@ -72,11 +73,34 @@ void Indented(std::ostream& out, const char* mark, const std::string& text) {
 
 }  // namespace
 
-bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
+namespace {
+
+// An answers file is a few lines: anything else (a directory, a device that never ends,
+// a huge file) is refused before it is read.
+bool IsReadableAnswersFile(const char* path, std::string& error) {
+    std::error_code failed;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, failed)) {
+        error = std::string("the answers file ") + path +
+                (std::filesystem::exists(file, failed) ? " is not a regular file" : " does not exist");
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, failed);
+    if (failed || size > MaxAnswersFileBytes) {
+        error = std::string("the answers file ") + path + " is larger than 1 MiB";
+        return false;
+    }
     if (!std::ifstream(path).good()) {
         error = std::string("cannot read the answers file ") + path;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
+    if (!IsReadableAnswersFile(path, error)) return false;
     a.Address = ReadAnswer("Address", path);
     a.Port = ReadAnswer("Port", path);
     a.Password = ReadAnswer("Password", path);

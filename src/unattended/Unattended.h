@@ -3,6 +3,7 @@
 // headline, the registration's progress lines and every message.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,9 @@ struct UnattendedAnswers {
     std::string Vpi;
     std::string AdminPassword;                      // existing administrator password (base with one)
 };
+
+// The largest answers file read.
+constexpr std::uintmax_t MaxAnswersFileBytes = 1024 * 1024;
 
 // Reads the [Answers] section of the file. False, with the reason in error, when the
 // file is missing or a value is not one of those allowed (the reason never repeats a

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/CommandLine.h"
 #include "common/Environment.h"
 #include "state/WizardState.h"
+#include "support/TempDir.h"
 #include "unattended/Unattended.h"
 
 namespace {
@@ -139,6 +143,39 @@ TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
     }
     devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
     devlibs::SetEnvVar("VARNOX_BASE_PORT", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What is not a small regular file is refused with its reason before anything is read:
+// a directory, a device that never ends, a file far larger than any answers file.
+TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
+    support::TempDir dir("varnox-answers");
+    std::filesystem::create_directory(dir.Path() / "a-directory");
+    {
+        std::ofstream big(dir.File("big.ini"), std::ios::binary);
+        big << "[Answers]\n" << std::string(MaxAnswersFileBytes, ';');
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {dir.File("a-directory"), "is not a regular file"},
+        {dir.File("missing.ini"), "does not exist"},
+        {dir.File("big.ini"), "is larger than 1 MiB"},
+    };
+#ifndef _WIN32
+    cases.push_back({"/dev/zero", "is not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        UnattendedAnswers answers;
+        std::string error;
+        EXPECT_FALSE(LoadAnswers(c.path.c_str(), answers, error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+    }
 }
 
 }  // namespace
