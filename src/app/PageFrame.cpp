@@ -201,5 +201,16 @@ bool WizardPage::GoNext() { return ui::input::Click(btnNext); }
 bool WizardPage::ChooseOption(ui::RadioButton& option) { return ui::input::Click(option) || option.Checked(); }
 
 bool WizardPage::EnterText(ui::Edit& field, const std::string& text) {
-    return field.Text() == text || ui::input::TypeText(field, text);
+    entryRefusal_.clear();
+    if (field.Text() == text) return true;  // nothing to type, nothing cut
+    const int limit = field.MaxLength();
+    if (limit > 0 && ui::CharCount(text) > static_cast<size_t>(limit)) {
+        entryRefusal_ = "longer than the " + std::to_string(limit) + " characters the page takes";
+        return false;
+    }
+    if (platform::SjisToUtf8(platform::Utf8ToSjis(text)) != text) {
+        entryRefusal_ = "holds a character the base cannot take";
+        return false;
+    }
+    return ui::input::TypeText(field, text);
 }

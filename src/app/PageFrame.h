@@ -46,13 +46,18 @@ public:
     // Clicks the forward button (next, execute, retry or finish, by page); false when
     // the user could not click it (disabled, not showing, behind a dialog).
     bool GoNext();
+    // Why the page's last EnterText refused its text; empty when it did not.
+    const std::string& EntryRefusal() const { return entryRefusal_; }
 
 protected:
     // Clicks the option; an option already checked counts as chosen, also where the user
     // could not click it (a preselected option in a disabled group).
     static bool ChooseOption(ui::RadioButton& option);
-    // Types the text into the field; a field that already holds it needs no typing.
-    static bool EnterText(ui::Edit& field, const std::string& text);
+    // Types the text into the field; a field that already holds it needs no typing. A
+    // text that a person could not have put there is refused, never cut or changed:
+    // longer than the field takes, or with a character the base's texts (Shift-JIS)
+    // cannot carry. The reason is kept for EntryRefusal.
+    bool EnterText(ui::Edit& field, const std::string& text);
     // Every FormShow calls this first: the page becomes the target of the application's
     // hint-change notification.
     void InstallHintHandler();
@@ -65,6 +70,8 @@ protected:
 
 private:
     void HintChanged();
+
+    std::string entryRefusal_;
 };
 
 // Records how to empty a page's instance slot, so that a new run (or the end of one)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "app/PageFrame.h"
@@ -90,8 +91,15 @@ bool IsReadableAnswersFile(const char* path, std::string& error) {
         error = std::string("the answers file ") + path + " is larger than 1 MiB";
         return false;
     }
-    if (!std::ifstream(path).good()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.good()) {
         error = std::string("cannot read the answers file ") + path;
+        return false;
+    }
+    // The reader takes a value only up to a NUL: a value cut short must not be set.
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.find('\0') != std::string::npos) {
+        error = std::string("the answers file ") + path + " holds a NUL byte";
         return false;
     }
     return true;
@@ -294,6 +302,11 @@ bool UnattendedRun::Done(bool done, const std::string& reason) {
     return done;
 }
 
+bool UnattendedRun::Entered(const WizardPage& page, bool done, const char* keys) {
+    const std::string& why = page.EntryRefusal();
+    return Done(done, why.empty() ? std::string("cannot enter ") + keys : std::string(keys) + ": " + why);
+}
+
 void UnattendedRun::OnStart(TfrmStart& page) { page.GoNext(); }
 
 void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
@@ -306,7 +319,7 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
             Fail("the base has no administrator password yet: give a new one as Password");
             return;
         }
-        if (!Done(page.EnterNewAccount(answers_.Password, answers_.DeviceName), "cannot enter Password and DeviceName"))
+        if (!Entered(page, page.EnterNewAccount(answers_.Password, answers_.DeviceName), "Password or DeviceName"))
             return;
     }
     page.GoNext();
@@ -345,12 +358,12 @@ void UnattendedRun::OnModemParameters(TfrmATMSelect& page) {
     const bool done =
         (a.Provider.empty() ||
          Done(page.ChooseProvider(a.Provider), "the provider \"" + a.Provider + "\" is not offered for this base")) &&
-        (a.AtmName.empty() || Done(page.EnterSettingName(a.AtmName), "cannot enter AtmName")) &&
+        (a.AtmName.empty() || Entered(page, page.EnterSettingName(a.AtmName), "AtmName")) &&
         (!a.Method || Done(page.ChooseMethod(*a.Method), "the method cannot be chosen on this base")) &&
         (!a.Encapsulation ||
          Done(page.ChooseEncapsulation(*a.Encapsulation), "the encapsulation cannot be chosen on this base")) &&
-        (a.Vci.empty() || Done(page.EnterVci(a.Vci), "cannot enter VCI")) &&
-        (a.Vpi.empty() || Done(page.EnterVpi(a.Vpi), "cannot enter VPI"));
+        (a.Vci.empty() || Entered(page, page.EnterVci(a.Vci), "VCI")) &&
+        (a.Vpi.empty() || Entered(page, page.EnterVpi(a.Vpi), "VPI"));
     if (done) page.GoNext();
 }
 

@@ -91,6 +91,9 @@ private:
     void OnEnd(TfrmEnd& page);
     // Fails the run with the reason when the page refused what was asked of it.
     bool Done(bool done, const std::string& reason);
+    // Done for a text entry: the reason names the answers-file keys and, where the page
+    // refused the text itself, why.
+    bool Entered(const WizardPage& page, bool done, const char* keys);
 
     const UnattendedAnswers& answers_;
     ui::headless::HeadlessFrontEnd& frontEnd_;

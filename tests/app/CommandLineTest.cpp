@@ -150,13 +150,16 @@ TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
 namespace {
 
 // What is not a small regular file is refused with its reason before anything is read:
-// a directory, a device that never ends, a file far larger than any answers file.
+// a directory, a device that never ends, a file far larger than any answers file, and
+// one with a NUL byte (which would cut a value short).
 TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
     support::TempDir dir("varnox-answers");
     std::filesystem::create_directory(dir.Path() / "a-directory");
     {
         std::ofstream big(dir.File("big.ini"), std::ios::binary);
         big << "[Answers]\n" << std::string(MaxAnswersFileBytes, ';');
+        std::ofstream nul(dir.File("nul.ini"), std::ios::binary);
+        nul << "[Answers]\nPassword=Secret" << '\0' << "99\n";
     }
     struct Case {
         std::string path;
@@ -166,6 +169,7 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
         {dir.File("a-directory"), "is not a regular file"},
         {dir.File("missing.ini"), "does not exist"},
         {dir.File("big.ini"), "is larger than 1 MiB"},
+        {dir.File("nul.ini"), "holds a NUL byte"},
     };
 #ifndef _WIN32
     cases.push_back({"/dev/zero", "is not a regular file"});

@@ -196,6 +196,13 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
     };
     const Case cases[] = {
         {true, {}, "DeviceName=Office-1\nLine=lan\n", "give a new one as Password"},
+        // What the page's fields could not have taken from a person is refused, not cut.
+        {true, {}, "Password=" + std::string(65, 'a') + "\nLine=lan\n",
+         "Password or DeviceName: longer than the 64 characters the page takes"},
+        {true, {}, "Password=Secret99\nDeviceName=" + std::string(33, 'n') + "\nLine=lan\n",
+         "Password or DeviceName: longer than the 32 characters the page takes"},
+        {true, {}, "Password=Secret99\nLine=adsl\nInternalModem=yes\nAtmName=Cafe\xF0\x9F\x98\x80\n",
+         "AtmName: holds a character the base cannot take"},
         {true, {"--modem", "none"}, "Password=Secret99\nLine=adsl\nInternalModem=yes\n",
          "the internal ADSL modem cannot be chosen on this base"},
         {true, {"--admin-password", "Right1"}, "Line=lan\nMode=pppoe\n", "the mode cannot be chosen on this base"},
