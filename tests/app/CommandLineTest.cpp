@@ -158,8 +158,8 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
     {
         std::ofstream big(dir.File("big.ini"), std::ios::binary);
         big << "[Answers]\n" << std::string(MaxAnswersFileBytes, ';');
-        std::ofstream nul(dir.File("nul.ini"), std::ios::binary);
-        nul << "[Answers]\nPassword=Secret" << '\0' << "99\n";
+        std::ofstream withZero(dir.File("zero-byte.ini"), std::ios::binary);  // "nul.*" names a device on Windows
+        withZero << "[Answers]\nPassword=Secret" << '\0' << "99\n";
     }
     struct Case {
         std::string path;
@@ -169,7 +169,7 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
         {dir.File("a-directory"), "is not a regular file"},
         {dir.File("missing.ini"), "does not exist"},
         {dir.File("big.ini"), "is larger than 1 MiB"},
-        {dir.File("nul.ini"), "holds a NUL byte"},
+        {dir.File("zero-byte.ini"), "holds a NUL byte"},
     };
 #ifndef _WIN32
     cases.push_back({"/dev/zero", "is not a regular file"});
