@@ -177,9 +177,15 @@ void SetGroupEnabled(ui::Control& container, bool enabled) {
 
 // ---- Base operations -----------------------------------------------------------------
 
-BaseOperation::BaseOperation() { ++operationDepth; }
+BaseOperation::BaseOperation() {
+    ++operationDepth;
+    // The waits process messages: a click or key meanwhile must not start a second
+    // conversation (a probe inside the probe, a page moved under the registration).
+    ui::App().HoldInput();
+}
 
 BaseOperation::~BaseOperation() {
+    ui::App().ReleaseInput();
     if (--operationDepth > 0 || !shutdownRequested) return;
     // The outermost operation has let go of the libraries: now they may be unloaded.
     CloseHostWindow();

@@ -102,9 +102,12 @@ void SetGroupEnabled(ui::Control& container, bool enabled);
 // loop ended). Without a host (tests of single pages) the application is terminated.
 void CloseHostWindow();
 
-// Marks a conversation with the base. A Yes to the cancel question while one is under
-// way (the busy window and the waits process messages) must not unload the libraries
-// under it: the shut-down is recorded and carried out when the outermost operation ends.
+// Marks a conversation with the base. The busy window and the waits process messages:
+// meanwhile the user's input to the forms already up is held (only a prompt or message
+// shown during the operation takes it, and the close request, which asks the cancel
+// question), so that no second operation can start inside this one. A Yes to the cancel
+// question must not unload the libraries under it: the shut-down is recorded and carried
+// out when the outermost operation ends.
 class BaseOperation {
 public:
     BaseOperation();

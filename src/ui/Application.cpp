@@ -156,7 +156,22 @@ void Application::SetCursor(ui::Cursor cursor) {
 }
 
 bool Application::AcceptsInput(const Form& form) const {
+    if (!AcceptsClose(form)) return false;
+    if (holds_.empty()) return true;
+    // Only a form made modal after the innermost hold began.
+    for (std::size_t i = holds_.back(); i < modalStack_.size(); ++i)
+        if (modalStack_[i] == &form) return true;
+    return false;
+}
+
+bool Application::AcceptsClose(const Form& form) const {
     return modalStack_.empty() || modalStack_.back() == &form;
+}
+
+void Application::HoldInput() { holds_.push_back(modalStack_.size()); }
+
+void Application::ReleaseInput() {
+    if (!holds_.empty()) holds_.pop_back();
 }
 
 void Application::PushModal(Form* form) { modalStack_.push_back(form); }
@@ -166,6 +181,7 @@ void Application::Reset() {
     while (!owned_.empty()) owned_.pop_back();
     released_.clear();
     modalStack_.clear();
+    holds_.clear();
     mainForm_ = nullptr;
     activeForm_ = nullptr;
     terminated_ = false;

@@ -97,8 +97,19 @@ public:
     Form* ActiveForm() const { return activeForm_; }
     // The innermost modal form, or nullptr.
     Form* ModalForm() const { return modalStack_.empty() ? nullptr : modalStack_.back(); }
-    // False while a modal form other than this one (or a form above it) is up.
+    // False while a modal form other than this one (or a form above it) is up, and,
+    // while input is held, for every form but those shown modally since.
     bool AcceptsInput(const Form& form) const;
+    // The close box and Alt+F4 stay with a form that is not behind a modal one, also
+    // while input is held: a busy program can still be asked to end.
+    bool AcceptsClose(const Form& form) const;
+    // While the program works with the single thread and processes messages meanwhile
+    // (waits, the busy window), a click or key on a form that was already up must not
+    // start something else: input is held, as for windows disabled behind a dialog.
+    // Forms shown modally during the hold (a prompt, a message) take input as usual.
+    void HoldInput();
+    void ReleaseInput();
+    bool InputHeld() const { return !holds_.empty(); }
 
     // Destroys every form and returns to the state of a fresh process (title, hint,
     // handlers, cursor, terminate flag). The front-end stays installed.
@@ -118,6 +129,8 @@ private:
     std::string title_;
     Form* mainForm_ = nullptr;
     Form* activeForm_ = nullptr;
+    // The depth of the modal stack when each hold began, innermost last.
+    std::vector<std::size_t> holds_;
     std::vector<Form*> forms_;
     std::vector<std::unique_ptr<Form>> owned_;
     std::vector<Form*> modalStack_;

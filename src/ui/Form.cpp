@@ -105,9 +105,13 @@ void Form::Center() {
 void Form::VisibleChanged() {
     if (Visible()) {
         if (position_ == FormPosition::ScreenCenter) Center();
+        // OnShow runs before the window appears, so that a form which lays itself out
+        // there (or works a while, as a page that asks the base) is first seen as it
+        // will stay, never in its layout from before.
+        if (auto handler = OnShow) handler();
+        if (!Visible()) return;  // hidden again by its own handler
         App().Front().ShowForm(*this, modal_);
         App().SetActiveForm(this);
-        if (auto handler = OnShow) handler();
         FocusFirst();
         return;
     }

@@ -38,8 +38,9 @@ public:
     void SetWindowState(WindowState s);
 
     // ---- Showing ----
-    // Show/Hide (also SetVisible) fire OnShow/OnHide on a change. A form placed at the
-    // screen centre is centred each time it is shown.
+    // Show/Hide (also SetVisible) fire OnShow/OnHide on a change; OnShow runs before the
+    // window appears and before it becomes the active form. A form placed at the screen
+    // centre is centred each time it is shown.
     void BringToFront();
     // Shows the form modally: input to other forms is refused, and a nested message
     // loop runs until the modal result is set (a button's modal result, SetModalResult,

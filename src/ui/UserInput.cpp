@@ -6,7 +6,7 @@ namespace ui::input {
 
 namespace {
 
-// What a real user can reach: shown, enabled, and not behind a modal form.
+// What a real user can reach: shown, enabled, not behind a modal form, not held.
 bool Reachable(const Control& c) {
     Form* form = c.OwnerForm();
     return form && c.Showing() && c.EnabledInTree() && App().AcceptsInput(*form);
@@ -105,7 +105,7 @@ bool PressTab(Form& form, bool forward) {
 }
 
 bool RequestClose(Form& form) {
-    if (!form.Visible() || !App().AcceptsInput(form)) return false;
+    if (!form.Visible() || !App().AcceptsClose(form)) return false;
     form.Close();
     return true;
 }

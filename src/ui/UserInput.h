@@ -3,7 +3,8 @@
 // fires the same events whichever front-end made it.
 //
 // Each returns false, and changes nothing, when a real user could not do it: the
-// control is disabled (itself or a parent), not showing, or on a form behind a modal one.
+// control is disabled (itself or a parent), not showing, on a form behind a modal one, or
+// on a form whose input is held while the program is busy (Application::HoldInput).
 #pragma once
 
 #include <string_view>
@@ -47,7 +48,8 @@ bool PressEscape(Form& form);
 bool PressAccelerator(Form& form, char key);
 // Tab or Shift+Tab.
 bool PressTab(Form& form, bool forward = true);
-// The title bar's close box or Alt+F4: the form's close request.
+// The title bar's close box or Alt+F4: the form's close request; also taken while
+// input is held.
 bool RequestClose(Form& form);
 
 }  // namespace input

@@ -1,5 +1,6 @@
 // Whole runs: from the start page through every page to the end page's finish button,
 // clicked and typed as a user would, against varnox-basesim on loopback.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ protected:
         TfrmStart& start = EnsurePage(frmStart);
         start.Show();
         return start;
+    }
+
+    // The logins the base has seen, refused ones included.
+    long Logins() const {
+        const std::vector<std::string> events = BaseEvents();
+        return std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("login ", 0) == 0; });
     }
 
     // The records since the given count, the clock command's time put aside.
@@ -147,6 +154,80 @@ TEST_F(WholeRun, PasswordSetBaseOnFtthLeavesProgressAndLineType) {
     // The values the sibling tools read, as the status library stored them.
     EXPECT_EQ(Vxt.VxtGetProgress(WizardStatusIndex), 65535);
     EXPECT_EQ(Vxt.VxtGetAppInfo(WizardStatusIndex), 2);
+}
+
+// A user who clicks and types while the wizard talks to the base (the busy window and
+// the waits process messages): nothing of it is acted on, the password prompt shown
+// meanwhile still works, and the base receives exactly what a patient user's run sends.
+// The security page is not on screen until its probe has laid it out.
+TEST_F(WholeRun, InputDuringBaseOperationsIsNotActedOn) {
+    StartBase({"--admin-password", "Adm1n-pw", "--modem", "none"});
+    if (HasFatalFailure()) return;
+    front.OnModalShown = [](ui::Form& dialog) {
+        ui::input::TypeText(*dialog.Find<ui::Edit>("txtPW"), "Adm1n-pw");
+        ui::input::PressEnter(dialog);
+    };
+    ClickAtEveryPump();
+    // The security page first appears laid out for what the probe found.
+    std::vector<std::string> securityOnScreen;
+    front.OnFormShown = [&securityOnScreen](ui::Form& form) {
+        if (form.Name() != "frmBaseSecurity") return;
+        const auto& page = static_cast<TfrmBaseSecurity&>(form);
+        securityOnScreen.push_back(std::to_string(WizardState.SecurityState) +
+                                   (page.pnlSecurity.Visible() ? " inputs" : " note"));
+    };
+
+    TfrmStart& start = StartPage();
+    TfrmBaseSecurity* securityP = Next(start, start.btnNext, frmBaseSecurity);
+    ASSERT_NE(securityP, nullptr);
+    ASSERT_EQ(WizardState.SecurityState, 1);
+    EXPECT_EQ(securityOnScreen, std::vector<std::string>{"1 note"});
+    const int probeAttempts = stormAttempts;
+    EXPECT_GT(probeAttempts, 0) << "the probe processed no messages";
+    EXPECT_EQ(Logins(), 2) << ::testing::PrintToString(BaseEvents());  // one probe
+
+    TfrmLineSelect* lineP = Next(*securityP, securityP->btnNext, frmLineSelect);
+    ASSERT_NE(lineP, nullptr);
+    ui::input::Click(lineP->optLineFTTH);
+    TfrmModeSelect* modeP = Next(*lineP, lineP->btnNext, frmModeSelect);
+    ASSERT_NE(modeP, nullptr);
+    TfrmSetting* settingP = Next(*modeP, modeP->btnNext, frmSetting);
+    ASSERT_NE(settingP, nullptr);
+
+    const size_t before = BaseEvents().size();
+    TfrmEnd* endP = Next(*settingP, settingP->btnNext, frmEnd);
+    ASSERT_NE(endP, nullptr);
+    EXPECT_GT(stormAttempts, probeAttempts) << "the registration processed no messages";
+    EXPECT_EQ(stormAccepted, 0) << ::testing::PrintToString(stormTaken);
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(ReceivedSince(before),
+              (std::vector<std::string>{"login Admin", "sys mode router3", "entry wan 22 connection mode pppoe",
+                                        "sys adsl exclude", "pppoe hub ether", "pppoe change ether",
+                                        "sys adslmode disable", "save sys", "reboot", "restart"}));
+}
+
+// The retry after an unreachable base: a second click on Retry while the base is being
+// read must not start a probe inside the probe.
+TEST_F(WholeRun, RetryClickedAgainDuringTheProbeIsNotActedOn) {
+    PointAtClosedPort();
+    if (HasFatalFailure()) return;
+    TfrmStart& start = StartPage();
+    TfrmBaseSecurity* securityP = Next(start, start.btnNext, frmBaseSecurity);
+    ASSERT_NE(securityP, nullptr);
+    TfrmBaseSecurity& security = *securityP;
+    ASSERT_TRUE(security.OffersRetry());
+
+    front.ClearScript();
+    StartBase({"--name", "BACK-AGAIN"});
+    if (HasFatalFailure()) return;
+    ClickAtEveryPump();
+    ASSERT_TRUE(ui::input::Click(security.btnNext));
+    EXPECT_GT(stormAttempts, 0) << "the probe processed no messages";
+    EXPECT_EQ(stormAccepted, 0) << ::testing::PrintToString(stormTaken);
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(WizardState.SecurityState, 0);
+    EXPECT_EQ(security.txtName.Text(), "BACK-AGAIN");
+    EXPECT_EQ(Logins(), 2) << ::testing::PrintToString(BaseEvents());  // one probe
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "platform/Platform.h"
 #include "store/Registry.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
+#include "ui/UserInput.h"
 
 #ifdef VARNOX_WITH_BASE
 #include "common/AccountScramble.h"
@@ -81,6 +83,48 @@ void WizardFixture::TearDown() {
     std::error_code ignored;
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_, ignored);
     tempDir_.clear();
+}
+
+void WizardFixture::ClickAtEveryPump() {
+    front.OnPump = [this] {
+        static bool storming = false;  // an input taken could pump again
+        if (storming) return;
+        storming = true;
+        auto note = [this](bool taken, const ui::Form& form, const std::string& what) {
+            ++stormAttempts;
+            if (!taken) return;
+            ++stormAccepted;
+            stormTaken.push_back(form.Name() + "." + what);
+        };
+        ui::Application& app = ui::App();
+        const std::vector<ui::Form*> forms = app.Forms();  // a copy: input may add forms
+        for (ui::Form* form : forms) {
+            if (!form->Visible() || form == app.ModalForm()) continue;
+            std::vector<ui::Control*> controls;
+            std::vector<ui::Control*> pending{form};
+            while (!pending.empty()) {
+                ui::Control* c = pending.back();
+                pending.pop_back();
+                for (auto& child : c->Children()) {
+                    controls.push_back(child.get());
+                    pending.push_back(child.get());
+                }
+            }
+            for (ui::Control* c : controls) {
+                if (!c->Showing()) continue;
+                if (auto* edit = dynamic_cast<ui::Edit*>(c))
+                    note(ui::input::TypeText(*edit, "x"), *form, c->Name() + " typed");
+                else
+                    note(ui::input::Click(*c), *form, c->Name());
+            }
+            note(ui::input::PressEnter(*form), *form, "Enter");
+            note(ui::input::PressEscape(*form), *form, "Escape");
+            note(ui::input::PressTab(*form), *form, "Tab");
+            for (char key : {'N', 'P', 'S', 'C'})
+                note(ui::input::PressAccelerator(*form, key), *form, std::string("Alt+") + key);
+        }
+        storming = false;
+    };
 }
 
 #ifdef VARNOX_WITH_BASE

@@ -49,6 +49,16 @@ protected:
 
     std::filesystem::path TempDir() const { return tempDir_; }
 
+    // ---- A user who will not wait ----
+    // From now on, at every point where the wizard processes messages, clicks every
+    // control of every form that is up (the modal one excepted: a prompt shown in the
+    // meantime is answered by the script), types into its fields and presses Enter,
+    // Escape, Tab and the frame's accelerators. Counts what the wizard took.
+    void ClickAtEveryPump();
+    int stormAttempts = 0;
+    int stormAccepted = 0;
+    std::vector<std::string> stormTaken;  // "form.control" of each input taken
+
     ui::headless::HeadlessFrontEnd front;
     std::shared_ptr<support::SimulatedBase> base;  // shared: no complete type needed here
 

@@ -50,6 +50,21 @@ HWND OwnerWindow(Form* owner) {
     return nullptr;
 }
 
+// A key or mouse button meant for a form whose input the program holds while it is
+// busy (Application::HoldInput): dropped before the window sees it, so that neither the
+// native control (a radio button checking itself, a field taking the key) nor the form
+// model acts on it. The close request stays: Alt+F4 and the title bar are not dropped.
+bool HeldInput(const MSG& msg) {
+    if (!App().InputHeld()) return false;
+    const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    const bool button = msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL &&
+                        msg.message != WM_MOUSEHWHEEL;
+    if (!key && !button) return false;
+    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return false;
+    const Form* form = FormOfWindow(msg.hwnd);
+    return form && !App().AcceptsInput(*form);
+}
+
 }  // namespace
 
 Win32FrontEnd::Win32FrontEnd(void* module) { RegisterWindowClasses(static_cast<HINSTANCE>(module)); }
@@ -176,6 +191,7 @@ bool Win32FrontEnd::ProcessOne() {
         App().Terminate();
         return true;
     }
+    if (HeldInput(msg)) return true;
     if (!HandleDialogKey(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
