@@ -12,12 +12,13 @@ namespace {
 
 uint32_t origin = 0;
 uint32_t divisor = 0;  // 0: sleeps return at once
+uint32_t speed = 1;    // real milliseconds count this many times
 uint64_t skipped = 0;  // sleep time that did not really pass
 std::chrono::steady_clock::time_point started;
 
 uint32_t Tick() {
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    return static_cast<uint32_t>(origin + static_cast<uint64_t>(real.count()) + skipped);
+    return static_cast<uint32_t>(origin + static_cast<uint64_t>(real.count()) * speed + skipped);
 }
 
 void Sleep(uint32_t ms) {
@@ -26,9 +27,10 @@ void Sleep(uint32_t ms) {
     skipped += ms - real;
 }
 
-void Start(uint32_t start, uint32_t by) {
+void Start(uint32_t start, uint32_t by, uint32_t factor = 1) {
     origin = start;
     divisor = by;
+    speed = factor;
     skipped = 0;
     started = std::chrono::steady_clock::now();
     platform::SetClockForTesting(Tick, Sleep);
@@ -39,6 +41,8 @@ void Start(uint32_t start, uint32_t by) {
 void Install(uint32_t start) { Start(start, 0); }
 
 void InstallShortened(uint32_t by) { Start(0, by); }
+
+void InstallFast(uint32_t factor) { Start(0, 0, factor); }
 
 void Remove() { platform::SetClockForTesting(nullptr, nullptr); }
 

@@ -11,6 +11,10 @@ void Install(uint32_t origin = 0);
 // Every sleep really lasts 1/divisor of its time while the tick counter counts it whole:
 // the same waits in the same order, in a fraction of the time.
 void InstallShortened(uint32_t divisor);
+// The tick counter runs factor times faster than real time and every sleep returns at
+// once: the command channel's time-outs (taken on the tick counter) end in a fraction of
+// their time, while the libraries and the base keep real time.
+void InstallFast(uint32_t factor);
 // Real sleeps and the system's counter again.
 void Remove();
 

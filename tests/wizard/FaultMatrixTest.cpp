@@ -1,0 +1,157 @@
+// The fault matrix of docs/reliability.md, held against the wizard: for each command the
+// wizard sends (in the probe and in the registration) and each way a base can fail it,
+// the table says how the run ends, and each row here runs those cases against
+// varnox-basesim and compares. The channel's time-outs run on a fast test clock, so a
+// silent base costs seconds, not minutes; the base keeps real time.
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WizardFixture.h"
+#include "link/Binding.h"
+#include "pages/Basesecurity.h"
+#include "pages/End.h"
+#include "pages/Setting.h"
+#include "ui/UserInput.h"
+
+namespace {
+
+// Tick counter speed: the registration's 30 s time-out passes in 3 s, the state query's
+// 15 s in 1.5 s; the 500 ms drain after an error reply still has 50 ms, which loopback
+// easily meets.
+constexpr uint32_t ClockSpeed = 10;
+// A reply held back this long (real time) comes after every time-out the wizard applies.
+constexpr int LateReplyMs = 5000;
+
+struct MatrixRow {
+    std::string phase;    // "probe" or "registration"
+    std::string command;  // as the simulator's --fault matches it: the start of the line
+    std::vector<std::string> outcomes;  // per kind, in the table's column order
+};
+
+void PrintTo(const MatrixRow& row, std::ostream* out) { *out << row.phase << " " << row.command; }
+
+const std::vector<std::string> Kinds = {"error", "drop", "silent", "delay"};
+
+std::string Trimmed(std::string text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The rows of the table under "## Fault matrix": | phase | `command` | error | drop | silent | delay |
+std::vector<MatrixRow> ReadMatrix() {
+    std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/docs/reliability.md");
+    std::vector<MatrixRow> rows;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Fault matrix";
+        if (!inSection || line.rfind("| ", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream parts(line.substr(1));
+        std::string cell;
+        while (std::getline(parts, cell, '|')) cells.push_back(Trimmed(cell));
+        if (cells.size() != 2 + Kinds.size() || cells[1].size() < 2 || cells[1].front() != '`') continue;
+        MatrixRow row{cells[0], cells[1].substr(1, cells[1].size() - 2), {}};
+        row.outcomes.assign(cells.begin() + 2, cells.begin() + 2 + static_cast<std::ptrdiff_t>(Kinds.size()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string FaultOption(const std::string& command, const std::string& kind) {
+    return command + "=" + kind + (kind == "delay" ? ":" + std::to_string(LateReplyMs) : "");
+}
+
+// A message as one table cell: the command a failure message names, else its text on one line.
+std::string MessageCell(const std::string& text) {
+    const std::string named = "コマンド：";
+    const auto at = text.find(named);
+    if (at != std::string::npos) return "stops: " + text.substr(at + named.size());
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return "stops: " + line;
+}
+
+class FaultMatrix : public WizardFixture, public ::testing::WithParamInterface<MatrixRow> {
+protected:
+    void NewRun() {
+        WizardFixture::TearDown();
+        WizardFixture::SetUp();
+        testclock::InstallFast(ClockSpeed);
+    }
+
+    // The probe as the security page's first showing runs it.
+    std::string Probe() {
+        ProbePending = 1;
+        EnsurePage(frmBaseSecurity).Show();
+        const auto boxes = front.MessageBoxes();
+        switch (WizardState.SecurityState) {
+            case SecurityNoPassword:
+                return boxes.empty() ? "no password" : "no password, with a message";
+            case SecurityPasswordSet:
+                return boxes.empty() ? "password set" : "password set, with a message";
+            default:
+                return boxes.size() == 1 ? MessageCell(boxes[0].Text) : "unreachable";
+        }
+    }
+
+    // Every command of the registration: a new base with the internal modem, PPPoE.
+    std::string Register() {
+        WizardState.SecurityState = SecurityNoPassword;
+        WizardState.ModemType = 2;
+        WizardState.UseInternalModem = 1;
+        WizardState.SelectedMode = ModePppoe;
+        CopyText(WizardState.AtmSetting.Name, "eAccess PPPoE");
+        WizardState.AtmSetting.Vci = 32;
+        CopyText(WizardState.NewPassword, "Secret99");
+        CopyText(WizardState.DeviceName, "Office-1");
+        TfrmSetting& page = EnsurePage(frmSetting);
+        page.Show();
+        EXPECT_TRUE(ui::input::Click(page.btnNext));
+        const auto boxes = front.MessageBoxes();
+        if (frmEnd && frmEnd->Visible()) return boxes.empty() ? "registered" : "registered, with a message";
+        return boxes.size() == 1 ? MessageCell(boxes[0].Text) : "stops without a message";
+    }
+};
+
+TEST_P(FaultMatrix, EndsAsTheTableSays) {
+    const MatrixRow& row = GetParam();
+    for (size_t k = 0; k < Kinds.size(); ++k) {
+        SCOPED_TRACE(FaultOption(row.command, Kinds[k]));
+        NewRun();
+        StartBase({"--fault", FaultOption(row.command, Kinds[k])});
+        if (HasFatalFailure()) return;
+        const std::string outcome = row.phase == "probe" ? Probe() : Register();
+        EXPECT_EQ(outcome, row.outcomes[k]);
+        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+    }
+}
+
+std::string RowName(const ::testing::TestParamInfo<MatrixRow>& info) {
+    std::string name = info.param.phase + "_";
+    for (char c : info.param.command) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix, ::testing::ValuesIn(ReadMatrix()), RowName);
+
+// The table itself: every command both phases send has its row.
+TEST(FaultMatrixTable, CoversEveryCommand) {
+    std::vector<std::string> commands;
+    for (const MatrixRow& row : ReadMatrix()) commands.push_back(row.phase + " " + row.command);
+    const std::vector<std::string> expected = {
+        "probe show sys", "probe show status device", "probe show pppoe hub", "probe AT~I98", "probe AT~I99",
+        "registration admin", "registration sys name", "registration time", "registration sys mode",
+        "registration entry wan", "registration sys adsl", "registration pppoe hub", "registration pppoe change",
+        "registration entry atm 1 name", "registration entry atm 1 vc", "registration entry atm 1 upvci",
+        "registration entry atm 1 upvpi", "registration sys adslmode", "registration save sys",
+        "registration reboot"};
+    EXPECT_EQ(commands, expected);
+}
+
+}  // namespace
