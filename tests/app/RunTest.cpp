@@ -269,4 +269,49 @@ TEST_F(UnattendedTest, AnswersRegisterOnABaseWithAPassword) {
     }
 }
 
+// No password the run handles (the new administrator password, the one the base already
+// has, the installation's service password) appears in anything the run leaves behind or
+// prints, with every trace on: the report log, the device library's trace, the base's
+// transcript, the registry and status values, the output. Only the base's own saved
+// configuration holds its password, as a real base's does, and the answers file it came from.
+TEST_F(UnattendedTest, NoPasswordReachesALogTraceTranscriptOrOutput) {
+    struct Case {
+        std::vector<std::string> base;
+        std::string answers;
+        std::string secret;
+    };
+    const Case cases[] = {
+        {{}, "Password=Hid3New9\nDeviceName=Office-1\nLine=FTTH\nMode=Router\nDialup=No\n", "Hid3New9"},
+        {{"--admin-password", "Hid3Old7"}, "AdminPassword=Hid3Old7\nLine=FTTH\nMode=Router\nDialup=No\n", "Hid3Old7"},
+    };
+    const std::filesystem::path libraryTrace =
+        std::filesystem::path(VARNOX_BIN_DIR) / "QLNSYS.LOG";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secret);
+        StartAfresh();
+        support::testclock::InstallShortened(10);  // the waits are not what this is about
+        ASSERT_TRUE(StartBase(c.base));
+        const auto answersFile = WriteAnswers(TempDir(), c.answers);
+        std::string error;
+        ASSERT_TRUE(LoadAnswers(answersFile.string().c_str(), answers, error)) << error;
+        UnattendedRun run(answers, front, out);
+        std::string arg0 = ProgramPath(), debug = "/debug";
+        char* argv[] = {arg0.data(), debug.data(), nullptr};
+        ASSERT_EQ(run.Run(2, argv), UnattendedDone) << run.Failure() << "\n" << out.str();
+
+        std::vector<std::pair<std::string, std::string>> seen = {{"output", out.str()},
+                                                                 {libraryTrace.string(), ReadFile(libraryTrace)}};
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(TempDir())) {
+            if (!entry.is_regular_file() || entry.path() == answersFile || entry.path() == base->StatePath()) continue;
+            seen.emplace_back(entry.path().string(), ReadFile(entry.path()));
+        }
+        EXPECT_NE(ReadFile(TempDir() / "VxSysWiz.log"), "") << "the report log was not written";
+        EXPECT_NE(ReadFile(libraryTrace), "") << "the library trace was not written";
+        for (const auto& [where, text] : seen) {
+            for (const std::string& secret : {c.secret, std::string("svcpw")})
+                EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << where;
+        }
+    }
+}
+
 }  // namespace
