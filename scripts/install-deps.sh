@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  wine wine64
+  wine wine64 fonts-wine
   xvfb xdotool imagemagick fonts-ipafont
   expect inetutils-telnet locales zip
   libgtk-3-dev

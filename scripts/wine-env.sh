@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with the private, quiet wine prefix that every wine test shares
 # (created on first use, about half a minute; callers that come while it is being made
-# wait for it).
+# wait for it). Wine runs with Japanese settings, as the wizard's users have them: code
+# page 932 and the message boxes' buttons in Japanese. The locale is built here, because
+# build machines seldom have it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
@@ -9,12 +11,26 @@ export WINEARCH="${WINEARCH:-win64}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 mkdir -p "$WINEPREFIX"
+locale_dir="$PWD/build/locale"
+(
+  flock 9
+  if [ ! -d "$locale_dir/ja_JP.UTF-8" ]; then
+    mkdir -p "$locale_dir"
+    localedef -i ja_JP -f UTF-8 "$locale_dir/ja_JP.UTF-8"
+  fi
+) 9>"$PWD/build/locale.lock"
+# Handed to the programs only: this shell could not load the locale (it reads LOCPATH
+# from the environment it started with).
+japanese=(LOCPATH="$locale_dir" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 VARNOX_WINE_ENV=1)
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.ready" ]; then
-    wineboot --init >/dev/null 2>&1 || true
+    env "${japanese[@]}" wineboot --init >/dev/null 2>&1 || true
     wineserver -w || true
+    # The title bar's buttons are drawn with Marlett (Debian's fonts-wine), which wine
+    # does not look for where that package puts it.
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     touch "$WINEPREFIX/.ready"
   fi
 ) 9>"$WINEPREFIX.lock"
-exec "$@"
+exec env "${japanese[@]}" "$@"

@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+# Everything below runs in the tests' wine environment (prefix, Japanese settings).
+[ -n "${VARNOX_WINE_ENV:-}" ] || exec scripts/wine-env.sh tests/win32e2e/run.sh "$@"
 
 win_bin=${VARNOX_WINDOWS_BUILD:-$root/build/windows}/bin
 linux_bin=${VARNOX_LINUX_BIN:-$root/build/linux/bin}
@@ -57,10 +59,7 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The prefix the wine unit tests use too; scripts/wine-env.sh makes it when missing.
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-scripts/wine-env.sh true
+# The prefix the wine unit tests use too (scripts/wine-env.sh, which started this).
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
@@ -309,6 +308,7 @@ test_second_instance() {
   box=$(wait_window "$title" 20 small)
   settle
   activate "$box"
+  shot "$box" 12-cancel-question
   key Return
   code=$(wait_exit first 30)
   stop_sim
