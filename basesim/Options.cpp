@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -30,6 +31,9 @@ const char* const kUsage =
     "  --fault COMMAND=KIND[:N]  repeatable; KIND: error, silent, drop, garbage[:bytes],\n"
     "                            huge[:bytes], drip[:ms per byte], delay[:ms]\n"
     "  --reply-delay-ms N        delay every command's reply by N ms\n"
+    "  --login-seconds N|never   close a connection not logged in after N s (default 60)\n"
+    "  --idle-seconds N|never    close a logged-in connection after N s without traffic\n"
+    "                            (default 1800; fractions allowed in both)\n"
     "  --help                    this text\n";
 
 namespace {
@@ -55,6 +59,20 @@ bool ParseRestart(std::string_view text, int64_t& ms) {
     double seconds = std::strtod(copy.c_str(), &end);
     if (copy.empty() || *end != '\0' || !std::isfinite(seconds) || seconds > 86400.0) return false;
     ms = seconds < 0 ? -1 : static_cast<int64_t>(std::llround(seconds * 1000.0));
+    return true;
+}
+
+// A time limit in seconds (fractions allowed, above zero) or "never".
+bool ParseLimit(std::string_view text, uint64_t& us) {
+    if (text == "never") {
+        us = kNoLimit;
+        return true;
+    }
+    std::string copy(text);
+    char* end = nullptr;
+    double seconds = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || *end != '\0' || !(seconds > 0.0) || seconds > 86400.0) return false;
+    us = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(seconds * 1e6)));
     return true;
 }
 
@@ -97,6 +115,8 @@ bool ApplyOption(std::string_view name, std::string_view value, SimOptions& o, s
     if (name == "--pppoe-hub") return SetChecked(value, c.pppoeHub, IsHubSide);
     if (name == "--pppoe-change") return SetChecked(value, c.pppoeChange, IsHubSide);
     if (name == "--restart-seconds") return ParseRestart(value, o.server.restartMs);
+    if (name == "--login-seconds") return ParseLimit(value, o.limits.loginUs);
+    if (name == "--idle-seconds") return ParseLimit(value, o.limits.idleUs);
     if (name == "--reply-delay-ms") {
         if (!ParseDecimal(value, number)) return false;
         o.replyDelayMs = static_cast<uint32_t>(number);

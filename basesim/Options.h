@@ -18,6 +18,7 @@ struct SimOptions {
     BaseConfig config;
     std::vector<Fault> faults;
     uint32_t replyDelayMs = 0;
+    SessionLimits limits;
     bool help = false;
 };
 

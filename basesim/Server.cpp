@@ -108,8 +108,8 @@ void Server::Run() {
         for (size_t i = 1; i < fds.size(); ++i) {
             // Hang-up and error are reported whether asked for or not: handle them once
             // and for all, or poll would keep waking up for them.
-            if (fds[i].revents & (POLLHUP | POLLERR)) sessions_[i - 1]->PeerGone();
-            else if (fds[i].revents & POLLIN) sessions_[i - 1]->Receive();
+            if (fds[i].revents & (POLLHUP | POLLERR)) sessions_[i - 1]->PeerGone(now);
+            else if (fds[i].revents & POLLIN) sessions_[i - 1]->Receive(now);
         }
         for (size_t i = 0; i < sessions_.size(); ++i) {
             Session& s = *sessions_[i];
@@ -153,12 +153,10 @@ bool Server::Restarting(uint64_t now) {
 }
 
 timespec Server::PollTimeout(uint64_t now) const {
-    // Output already due waits for POLLOUT; only output timed for later sets a deadline.
+    // Output already due waits for POLLOUT; output timed for later, input held back
+    // until the output drained, and the time limits set a deadline.
     uint64_t next = now + kMaxPollUs;
-    for (const auto& s : sessions_) {
-        uint64_t due = s->NextDueUs();
-        if (due > now) next = std::min(next, due);
-    }
+    for (const auto& s : sessions_) next = std::min(next, std::max(now, s->NextDueUs(now)));
     uint64_t wait = next - now;
     return timespec{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
 }

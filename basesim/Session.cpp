@@ -46,18 +46,21 @@ std::string FillerLines(uint32_t count) {
 }  // namespace
 
 Session::Session(int fd, SessionContext& context, uint64_t nowUs)
-    : fd_(fd), context_(context), shell_(context.device) {
+    : fd_(fd), context_(context), shell_(context.device), startUs_(nowUs), lastTrafficUs_(nowUs) {
     urgent_ = telnet_.Greeting();
     Schedule("\r\nlogin: ", nowUs);
 }
 
 Session::~Session() { close(fd_); }
 
-bool Session::Receive() {
+bool Session::Receive(uint64_t now) {
     char buf[4096];
     ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
-        telnet_.Feed(std::string_view(buf, static_cast<size_t>(n)), input_, urgent_);
+        lastTrafficUs_ = now;
+        // After a hang-up the option answers have nowhere to go.
+        std::string discarded;
+        telnet_.Feed(std::string_view(buf, static_cast<size_t>(n)), input_, peerGone_ ? discarded : urgent_);
         return true;
     }
     if (n == 0) peerClosed_ = true;
@@ -65,19 +68,28 @@ bool Session::Receive() {
     return false;
 }
 
-void Session::PeerGone() {
+void Session::PeerGone(uint64_t now) {
     peerGone_ = peerClosed_ = true;
-    while (!failed_ && Receive()) {
+    DropOutput();
+    while (!failed_ && Receive(now)) {
     }
 }
 
 void Session::Process(uint64_t now) {
+    if (now >= DeadlineUs()) {
+        // Nothing is said: the base has no words for it, and a client that does not read
+        // would not see them anyway.
+        DropOutput();
+        input_.clear();
+        closing_ = true;
+        return;
+    }
     size_t used = 0;
-    while (used < input_.size() && !closing_ && (peerGone_ || !Busy(now))) Consume(input_[used++], now);
+    while (used < input_.size() && !closing_ && (peerGone_ || (!Busy(now) && !Backlogged()))) {
+        Consume(input_[used++], now);
+    }
     input_.erase(0, used);
     if (peerGone_) {
-        urgent_.clear();
-        queue_.clear();
         closing_ = true;
         return;
     }
@@ -222,11 +234,15 @@ void Session::Echo(std::string_view text, uint64_t now) {
 }
 
 void Session::Schedule(std::string_view data, uint64_t now, uint32_t delayMs, uint32_t dripMs) {
-    if (data.empty()) return;
+    // Commands of a client that hung up still run, but their answers go nowhere.
+    if (data.empty() || peerGone_) return;
     uint64_t due = std::max(now, lastDue_) + uint64_t{delayMs} * 1000;
     std::string escaped = EscapeIac(data);
+    queuedBytes_ += escaped.size();
     if (dripMs == 0) {
-        if (!queue_.empty() && queue_.back().due == due) queue_.back().bytes += escaped;
+        // A chunk that has begun to go out takes nothing more, so the bytes it has sent
+        // are freed with it instead of piling up in front of new output.
+        if (!queue_.empty() && queue_.back().due == due && queue_.back().sent == 0) queue_.back().bytes += escaped;
         else queue_.push_back({due, std::move(escaped)});
     } else {
         for (size_t i = 0; i < escaped.size(); due += uint64_t{dripMs} * 1000) {
@@ -247,14 +263,25 @@ void Session::Flush(uint64_t now) {
             size_t sent = 0;
             bool all = SendSome(urgent_, sent);
             urgent_.erase(0, sent);
+            if (sent > 0) lastTrafficUs_ = now;
             if (!all) return;
             continue;
         }
         if (queue_.empty() || queue_.front().due > now) return;
         Chunk& chunk = queue_.front();
-        if (!SendSome(chunk.bytes, chunk.sent)) return;
+        size_t before = chunk.sent;
+        bool all = SendSome(chunk.bytes, chunk.sent);
+        queuedBytes_ -= chunk.sent - before;
+        if (chunk.sent > before) lastTrafficUs_ = now;
+        if (!all) return;
         queue_.pop_front();
     }
+}
+
+void Session::DropOutput() {
+    urgent_.clear();
+    queue_.clear();
+    queuedBytes_ = 0;
 }
 
 bool Session::SendSome(std::string& bytes, size_t& sent) {
@@ -273,16 +300,32 @@ bool Session::SendSome(std::string& bytes, size_t& sent) {
 }
 
 bool Session::WantsRead() const {
-    return !peerClosed_ && !failed_ && !closing_ && input_.size() < kMaxBufferedInput;
+    return !peerClosed_ && !failed_ && !closing_ && input_.size() < kMaxBufferedInput && !Backlogged();
 }
 
 bool Session::WantsWrite(uint64_t now) const {
     return !urgent_.empty() || (!queue_.empty() && queue_.front().due <= now);
 }
 
-uint64_t Session::NextDueUs() const {
-    if (!urgent_.empty()) return 0;
-    return queue_.empty() ? UINT64_MAX : queue_.front().due;
+bool Session::CanProcess(uint64_t now) const {
+    return !input_.empty() && !closing_ && !Busy(now) && !Backlogged();
+}
+
+uint64_t Session::NextDueUs(uint64_t now) const {
+    if (CanProcess(now)) return now;
+    uint64_t next = DeadlineUs();
+    if (!queue_.empty() && queue_.front().due > now) next = std::min(next, queue_.front().due);
+    return next;
+}
+
+uint64_t Session::DeadlineUs() const {
+    const SessionLimits& limits = context_.limits;
+    uint64_t from = startUs_, limit = limits.loginUs;
+    if (phase_ == Phase::Shell) {
+        from = std::max(lastTrafficUs_, lastDue_);
+        limit = limits.idleUs;
+    }
+    return limit >= kNoLimit - from ? kNoLimit : from + limit;
 }
 
 bool Session::Finished() const {

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnox-basesim: %s\n", error.c_str());
         return 2;
     }
-    SessionContext context{device, transcript, options.faults, options.replyDelayMs};
+    SessionContext context{device, transcript, options.faults, options.replyDelayMs, options.limits};
     Server server(options.server, context);
     if (!server.Listen(error)) {
         std::fprintf(stderr, "varnox-basesim: %s\n", error.c_str());

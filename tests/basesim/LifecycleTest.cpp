@@ -98,6 +98,8 @@ TEST(BasesimLifecycle, BadCommandLinesAndStateFilesStopWithoutRepeatingSecrets) 
         {{"--fault", "show sys=explode"}, 2},
         {{"--fault", "show sys"}, 2},
         {{"--restart-seconds", "soon"}, 2},
+        {{"--login-seconds", "0"}, 2},
+        {{"--idle-seconds", "-5"}, 2},
         {{"--listen", "localhost"}, 2},
         {{"--state", state}, 2},
         {{"--bogus", "1"}, 2},

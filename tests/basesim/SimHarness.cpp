@@ -27,12 +27,16 @@ SimProcess::~SimProcess() {
     if (!Stop()) ADD_FAILURE() << "simulator did not end cleanly:\n" << Output();
 }
 
-RawClient::RawClient(uint16_t port) {
+RawClient::RawClient(uint16_t port, int socketBufferBytes) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && socketBufferBytes > 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &socketBufferBytes, sizeof socketBufferBytes);
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &socketBufferBytes, sizeof socketBufferBytes);
+    }
     if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd_);
         fd_ = -1;
@@ -45,6 +49,12 @@ RawClient::~RawClient() {
 
 void RawClient::Send(std::string_view bytes) {
     if (fd_ >= 0) send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+size_t RawClient::SendWithoutWaiting(std::string_view bytes) {
+    if (fd_ < 0) return 0;
+    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 bool RawClient::Fill(int timeoutMs) {
@@ -91,6 +101,12 @@ bool RawClient::WaitClosed(int timeoutMs) {
     while (!eof_ && (Fill(MsLeft(deadline)) || eof_)) {
     }
     return eof_;
+}
+
+bool RawClient::PeerHasClosed() const {
+    if (fd_ < 0 || eof_) return true;
+    pollfd p{fd_, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 std::string RawClient::Login(std::string_view id, std::string_view password) {

@@ -32,13 +32,17 @@ public:
 
 class RawClient {
 public:
-    explicit RawClient(uint16_t port);
+    // socketBufferBytes > 0 fixes the socket's send and receive buffers (the kernel
+    // doubles the figure), so that what the connection holds is mostly the server's.
+    explicit RawClient(uint16_t port, int socketBufferBytes = 0);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
     bool Connected() const { return fd_ >= 0; }
     void Send(std::string_view bytes);
+    // Sends as much as the socket takes at once; returns how many bytes that was.
+    size_t SendWithoutWaiting(std::string_view bytes);
     // Everything received up to and including the first of the endings; what follows
     // stays buffered. On time-out or end of stream: all that arrived (ending missing).
     std::string ReadUntil(std::initializer_list<std::string_view> endings, int timeoutMs = 10000);
@@ -47,6 +51,9 @@ public:
     std::string ReadFor(int ms);
     // True once the server closed the connection (waits up to timeoutMs).
     bool WaitClosed(int timeoutMs = 10000);
+    // True when the server has closed the connection, seen at once and without reading
+    // what it sent before closing.
+    bool PeerHasClosed() const;
 
     // The login dialogue; returns what followed "Password: " (banner and prompt, or the
     // refusal).
