@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     frontEnd.Install();
     UnattendedRun run(answers, frontEnd, std::cout);
     const int code = run.Run(static_cast<int>(args.size()), wizardArgv.data());
-    if (code == UnattendedFailed) std::cerr << "vxsyswiz-cli: " << run.Failure() << "\n";
+    if (code == UnattendedFailed || code == UnattendedUsage) std::cerr << "vxsyswiz-cli: " << run.Failure() << "\n";
     if (code == UnattendedAlreadyRunning) std::cerr << "vxsyswiz-cli: another copy of the wizard is running\n";
     return code;
 }

@@ -40,10 +40,14 @@ struct UnattendedAnswers {
 
 // The largest answers file read.
 constexpr std::uintmax_t MaxAnswersFileBytes = 1024 * 1024;
+// The largest profile file (VARNOX.INI) a run accepts; the POSIX profile reader takes a
+// larger one for no file at all.
+constexpr std::uintmax_t MaxProfileFileBytes = 1024 * 1024;
 
-// Reads the [Answers] section of the file. False, with the reason in error, when the
-// file is missing or a value is not one of those allowed (the reason never repeats a
-// password).
+// Reads the [Answers] section of the file, UTF-8 text (a byte-order mark is skipped, a
+// file with the UTF-16LE mark converted). False, with the reason in error, when the
+// file is missing, not such a text, or a value is not one of those allowed (the reason
+// never repeats a password).
 bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
 
 // Where the device library looks for the base: the environment (VARNOX_BASE_ADDRESS,
@@ -67,6 +71,9 @@ public:
     UnattendedRun& operator=(const UnattendedRun&) = delete;
 
     // Runs the wizard with these arguments (argument 0 the program's path) to its end.
+    // A profile file in the program directory that the wizard could not read (not a
+    // regular file, larger than MaxProfileFileBytes, unreadable) stops the run before it
+    // starts, with UnattendedUsage: the wizard would go on as if there were none.
     int Run(int argc, char** argv);
     // Why the run did not reach the end (empty after a success).
     const std::string& Failure() const { return failure_; }

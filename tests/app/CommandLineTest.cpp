@@ -7,7 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "AppFixture.h"
 #include "app/CommandLine.h"
 #include "common/Environment.h"
 #include "state/WizardState.h"
@@ -160,6 +166,8 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
         big << "[Answers]\n" << std::string(MaxAnswersFileBytes, ';');
         std::ofstream withZero(dir.File("zero-byte.ini"), std::ios::binary);  // "nul.*" names a device on Windows
         withZero << "[Answers]\nPassword=Secret" << '\0' << "99\n";
+        std::ofstream(dir.File("shift-jis.ini"), std::ios::binary) << "[Answers]\nLine=adsl\nProvider=\x93\xE0\x91\xA0\n";
+        std::ofstream(dir.File("half-pair.ini"), std::ios::binary) << std::string("\xFF\xFE[\0\x3D\xD8", 6);  // "[", half a pair
     }
     struct Case {
         std::string path;
@@ -170,6 +178,8 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
         {dir.File("missing.ini"), "does not exist"},
         {dir.File("big.ini"), "is larger than 1 MiB"},
         {dir.File("zero-byte.ini"), "holds a NUL byte"},
+        {dir.File("shift-jis.ini"), "is not UTF-8 text (line 3)"},
+        {dir.File("half-pair.ini"), "is not UTF-16 text"},
     };
 #ifndef _WIN32
     cases.push_back({"/dev/zero", "is not a regular file"});
@@ -179,6 +189,104 @@ TEST(AnswersFileTest, OnlyASmallRegularFileIsRead) {
         std::string error;
         EXPECT_FALSE(LoadAnswers(c.path.c_str(), answers, error)) << c.path;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The answers as Windows editors save them: UTF-8 with or without a byte-order mark,
+// UTF-16LE with its mark ("Unicode"), lines ended by CR LF; every form reads the same.
+TEST(AnswersFileTest, Utf8WithOrWithoutMarkAndUtf16LeReadAlike) {
+    const std::u16string text =
+        u"[Answers]\r\nLine=lan\r\nProvider=\u5185\u8535 \U0001F600\r\nPassword=\"Secret99\"\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t unit : text) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    const std::string utf8 = "[Answers]\r\nLine=lan\r\nProvider=\u5185\u8535 \U0001F600\r\nPassword=\"Secret99\"\r\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"utf8.ini", utf8},
+        {"utf8-mark.ini", "\xEF\xBB\xBF" + utf8},
+        {"utf16.ini", utf16},
+    };
+    support::TempDir dir("varnox-answers");
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dir.File(name), std::ios::binary) << bytes;
+        UnattendedAnswers answers;
+        std::string error;
+        ASSERT_TRUE(LoadAnswers(dir.File(name).c_str(), answers, error)) << name << ": " << error;
+        EXPECT_EQ(answers.Line, LineChoice::Lan) << name;
+        EXPECT_EQ(answers.Provider, "\u5185\u8535 \U0001F600") << name;
+        EXPECT_EQ(answers.Password, "Secret99") << name;
+    }
+}
+
+// The lines follow the rules of the profile files.
+TEST(AnswersFileTest, LinesFollowTheProfileFileRules) {
+    support::TempDir dir("varnox-answers");
+    std::ofstream(dir.File("rules.ini"), std::ios::binary)
+        << "Line=catv\r\n"                              // before any section: not an answer
+        << "[Other]\r\nMode=pppoe\r\n"
+        << "[ answers ]  ; the section\r\n"
+        << "  LINE  =  lan  \r\n"
+        << "Line=adsl\r\n"                              // the first of two keys wins
+        << "; Dialup=yes\r\n"
+        << "DeviceName\r\nDeviceName=Office-1\r\n"      // no '=': no value, and it is the first
+        << "Password='Se\"cret'\rAddress=127.0.0.1\r\n"  // a CR alone ends a line
+        << "AtmName=\"half\r\n"
+        << "[Answers]\r\nDialup=yes\r\n";             // a second section is not read
+    UnattendedAnswers answers;
+    std::string error;
+    ASSERT_TRUE(LoadAnswers(dir.File("rules.ini").c_str(), answers, error)) << error;
+    EXPECT_EQ(answers.Line, LineChoice::Lan);
+    EXPECT_FALSE(answers.Mode.has_value());
+    EXPECT_FALSE(answers.Dialup.has_value());
+    EXPECT_EQ(answers.DeviceName, "");
+    EXPECT_EQ(answers.Password, "Se\"cret");
+    EXPECT_EQ(answers.Address, "127.0.0.1");
+    EXPECT_EQ(answers.AtmName, "\"half");
+}
+
+// A profile file the wizard could not read stops an unattended run before it starts,
+// with its reason and the exit code of a bad answers file, instead of the wizard going on
+// without the service account and the provider profiles (or showing a library's text).
+using ProfileFileRunTest = AppFixture;
+
+TEST_F(ProfileFileRunTest, AnUnreadableProfileFileStopsTheRunWithItsReason) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& ini);
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a directory", [](const std::filesystem::path& ini) { std::filesystem::create_directory(ini); },
+         "VARNOX.INI is not a regular file"},
+        {"a huge file",
+         [](const std::filesystem::path& ini) {
+             std::ofstream(ini, std::ios::binary) << "[VARNOX]\r\n";
+             std::filesystem::resize_file(ini, MaxProfileFileBytes + 1);
+         },
+         "VARNOX.INI is larger than 1 MiB"},
+    };
+#ifndef _WIN32
+    cases.push_back({"a pipe", [](const std::filesystem::path& ini) { mkfifo(ini.string().c_str(), 0600); },
+                     "VARNOX.INI is not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        const std::filesystem::path programDir = TempDir() / c.what;
+        std::filesystem::create_directory(programDir);
+        c.make(programDir / AppStrings[AppIniFile]);
+        std::string program = (programDir / "vxsyswiz-cli").string();
+        char* argv[] = {program.data(), nullptr};
+        UnattendedAnswers answers;
+        std::ostringstream out;
+        UnattendedRun run(answers, front, out);
+        EXPECT_EQ(run.Run(1, argv), UnattendedUsage) << c.what << ": " << run.Failure();
+        EXPECT_NE(run.Failure().find(c.reason), std::string::npos) << c.what << ": " << run.Failure();
+        EXPECT_TRUE(front.MessageBoxes().empty()) << c.what;
     }
 }
 

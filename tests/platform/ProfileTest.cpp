@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "TestSupport.h"
 #include "platform/Platform.h"
@@ -17,6 +23,16 @@ struct Fixture {
     const char* name;
     std::string bytes;
 };
+
+// The bytes a Windows editor saves as "Unicode": the UTF-16LE byte-order mark, then the text.
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
 
 const Fixture kFixtures[] = {
     {"main.ini",
@@ -53,12 +69,28 @@ const Fixture kFixtures[] = {
      "[\x83\x76\x83\x8d]\n"
      "Name= \x93\xe0\x91\xa0 ADSL \n"},
     {"cr.ini", "[S]\rk=v\r[T]\rk=w\r"},
+    // A CR alone inside a file of CR LF lines ends a line as well.
+    {"crlf-cr.ini", "[S]\r\nk=v\rj=w\r\n[T]\rm=x\r\n"},
+    // A header ends at its last ']', a character: the second byte of U+30BE is ']'.
+    // "[VARNOX] ;U+30BE..." is the section VARNOX with a comment after it.
+    {"brackets.ini",
+     "[VARNOX] ;\x83\x5D\x81\x5B\x83\x93\x90\xDD\x92\xE8\r\n"
+     "k=1\r\n"
+     "[A]x]y\r\n"
+     "k=2\r\n"
+     "[\x83\x5D]\r\n"
+     "k=3\r\n"
+     "[\x83\x5D\r\n"  // no ']' at all: a line of the section before
+     "m=4\r\n"},
+    {"unicode.ini", Utf16Le(u"[VARNOX] ;\u30BE\u30FC\u30F3\r\nk=1\r\n"
+                            u"[\u5185\u8535]\r\nName= \u5185\u8535 ADSL \r\nOut=\u20AC\U0001F600x\r\n")},
 };
 
 class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const Fixture& fixture : kFixtures) dir_.Write(fixture.name, fixture.bytes);
+        std::filesystem::create_directory(dir_.File("directory.ini"));  // reads as missing
     }
     std::string PathOf(const char* file) const { return dir_.File(file); }
 
@@ -86,7 +118,11 @@ TEST_F(ProfileFiles, SectionNamesAndTheirTruncation) {
         {"main.ini", 14, "Sec A\0sec a\0\0"s, 12},
         {"sjis.ini", 100, "\x83\x41\0\x83\x61\0\x82\xa0x\0\x83\x76\x83\x8d\0\0"s, 15},
         {"cr.ini", 100, "S\0T\0\0"s, 4},
+        {"crlf-cr.ini", 100, "S\0T\0\0"s, 4},
+        {"brackets.ini", 100, "VARNOX\0A]x\0\x83]\0\0"s, 14},
+        {"unicode.ini", 100, "VARNOX\0\x93\xE0\x91\xA0\0\0"s, 12},
         {"missing.ini", 100, "\0"s, 0},
+        {"directory.ini", 100, "\0"s, 0},
     };
     for (const NamesCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " size " + std::to_string(c.size));
@@ -149,8 +185,21 @@ TEST_F(ProfileFiles, StringsWithDefaultsQuotesAndTruncation) {
         {"sjis.ini", "\x83\x61", "k", "dflt", 64, "small"},
         {"sjis.ini", "\x82\xa0X", "k", "dflt", 64, "zz"},
         {"sjis.ini", "\x83\x76\x83\x8d", "name", "dflt", 64, "\x93\xe0\x91\xa0 ADSL"},
-        // lines ended by CR alone
+        // lines ended by CR alone, also among CR LF lines
         {"cr.ini", "T", "k", "dflt", 64, "w"},
+        {"crlf-cr.ini", "S", "k", "dflt", 64, "v"},
+        {"crlf-cr.ini", "S", "j", "dflt", 64, "w"},
+        {"crlf-cr.ini", "T", "m", "dflt", 64, "x"},
+        // section headers end at their last ']'
+        {"brackets.ini", "VARNOX", "k", "dflt", 64, "1"},
+        {"brackets.ini", "A]x", "k", "dflt", 64, "2"},
+        {"brackets.ini", "\x83\x5D", "k", "dflt", 64, "3"},
+        {"brackets.ini", "\x83\x5D", "m", "dflt", 64, "4"},
+        // UTF-16LE reads as Shift-JIS; what the code page lacks becomes '?' per UTF-16 unit
+        {"unicode.ini", "VARNOX", "k", "dflt", 64, "1"},
+        {"unicode.ini", "\x93\xE0\x91\xA0", "name", "dflt", 64, "\x93\xE0\x91\xA0 ADSL"},
+        {"unicode.ini", "\x93\xE0\x91\xA0", "out", "dflt", 64, "???x"},
+        {"directory.ini", "S", "k", "dflt", 64, "dflt"},
     };
     for (const StringCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key + " size " + std::to_string(c.size));
@@ -183,5 +232,48 @@ TEST_F(ProfileFiles, IntegersReadTheLeadingNumber) {
                   c.expected);
     }
 }
+
+#ifndef _WIN32
+// Cases that run here only. The POSIX reader's own limits: anything but a regular file,
+// and a file over 1 MiB, read as missing (Windows reads a file of any size). Byte-order
+// marks other than UTF-16LE's: Windows leaves them in front of the first line, where they
+// spoil its header, while wine decodes UTF-8 and UTF-16BE files.
+TEST_F(ProfileFiles, OnlyRegularFilesUpToTheLimitAndOnlyTheUtf16LeMark) {
+    platform_test::ScratchDir dir;
+    const std::string head = "[S]\nk=v\n[T]\nk=w\n";
+    dir.Write("limit.ini", head);
+    std::filesystem::resize_file(dir.File("limit.ini"), 1024 * 1024);  // padded with NUL bytes
+    dir.Write("over.ini", head);
+    std::filesystem::resize_file(dir.File("over.ini"), 1024 * 1024 + 1);
+    dir.Write("utf8.ini", "\xEF\xBB\xBF" + head);
+    dir.Write("utf16be.ini", "\xFE\xFF"s + std::string("\0[\0S\0]\0\n\0k\0=\0v\0\n", 16));
+    ASSERT_EQ(mkfifo(dir.File("pipe.ini").c_str(), 0600), 0);  // no writer: opening must not wait
+
+    struct Case {
+        std::string path;
+        std::string names;  // the list up to and including its final NUL
+        const char* s;      // the value of [S] k and of [T] k
+        const char* t;
+    };
+    const Case cases[] = {
+        {dir.File("limit.ini"), "S\0T\0\0"s, "v", "w"},
+        {dir.File("over.ini"), "\0"s, "dflt", "dflt"},
+        {dir.File("pipe.ini"), "\0"s, "dflt", "dflt"},
+        {"/dev/zero", "\0"s, "dflt", "dflt"},
+        {dir.File("utf8.ini"), "T\0\0"s, "dflt", "w"},  // the mark spoils the first header
+        {dir.File("utf16be.ini"), "\0"s, "dflt", "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char buf[64];
+        platform::ReadProfileSectionNames(buf, sizeof buf, c.path.c_str());
+        EXPECT_EQ(std::string(buf, c.names.size()), c.names);
+        platform::ReadProfileString("S", "k", "dflt", buf, sizeof buf, c.path.c_str());
+        EXPECT_STREQ(buf, c.s);
+        platform::ReadProfileString("T", "k", "dflt", buf, sizeof buf, c.path.c_str());
+        EXPECT_STREQ(buf, c.t);
+    }
+}
+#endif
 
 }  // namespace

@@ -63,6 +63,24 @@ TEST_F(AdslProfilesTest, EmptyResults) {
     }
 }
 
+// A Japanese comment after the own section's header: U+30BE (0x83 0x5D) ends in the byte
+// of ']', which must not be taken for the header's end.
+TEST_F(AdslProfilesTest, OwnSectionWithACommentAfterItsHeaderIsSkipped) {
+    WriteIni("[VARNOX] ;\x83\x5D\x81\x5B\x83\x93\x90\xDD\x92\xE8\r\nServiceId=abc\r\n"
+             "[ProvA]\r\nUpVCI=35\r\n");
+
+    ASSERT_EQ(LoadAdslProfiles(), 1);
+    EXPECT_STREQ(Profile(0).Name, "ProvA");
+    EXPECT_EQ(Profile(1).Name[0], '\0');
+}
+
+// A directory in the profile file's place reads as no file at all.
+TEST_F(AdslProfilesTest, ADirectoryNamedLikeTheProfileFileIsNoProfileFile) {
+    std::filesystem::create_directory(WizardState.IniPath);
+    EXPECT_EQ(LoadAdslProfiles(), 0);
+    EXPECT_EQ(Profile(0).Name[0], '\0');
+}
+
 TEST_F(AdslProfilesTest, KeepsTheFirstThirtyOfMore) {
     std::string ini;
     for (int i = 1; i <= 35; ++i) ini += "[P" + std::to_string(i) + "]\r\nUpVCI=" + std::to_string(i) + "\r\n";

@@ -1,10 +1,14 @@
 // Private-profile (INI) reading with the rules of the Windows profile functions, so that
 // a profile file behaves the same on both systems. The file is Shift-JIS: name
 // comparison folds ASCII letters only and never looks at the second byte of a
-// double-byte character, and a cut never splits one.
+// double-byte character, and a cut never splits one. A file that starts with the
+// UTF-16LE byte-order mark is converted to Shift-JIS first, as Windows reads it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -66,21 +70,105 @@ std::size_t CharBoundaryCut(std::string_view text, std::size_t max) {
     return end;
 }
 
-std::string ReadWholeFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// Profile files are a few kilobytes (VARNOX.INI: the service account and at most thirty
+// short provider sections). Windows reads a file of any size; here a larger one reads as
+// missing, so that memory stays bounded, and so does time: every value read parses the
+// whole file again. 1 MiB is far beyond any real profile file.
+constexpr std::size_t MaxProfileFileBytes = 1024 * 1024;
+
+// The file's bytes, or nothing when it is missing, unreadable, too large or not a regular
+// file. A directory reads as missing, as it does on Windows; a device or a pipe as well,
+// rather than being read for ever or waited on.
+std::string ReadProfileBytes(const char* path) {
+    // Without O_NONBLOCK, opening a pipe that has no writer would wait for one.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string bytes;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uintmax_t>(info.st_size) <= MaxProfileFileBytes;
+    if (ok) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[16384];
+    while (ok) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        ok = bytes.size() <= MaxProfileFileBytes;  // it may have grown since fstat
+    }
+    close(fd);
+    return ok ? bytes : std::string();
 }
 
-// The next line from pos. Lines end at '\n'; a file without any further '\n' is split
-// at '\r' instead, which is how old Macintosh-style files are read.
+void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16LE text converted to Shift-JIS. A character the code page lacks becomes '?', one
+// for each UTF-16 unit as Windows converts it (a character beyond the first 65536 takes
+// two units: "??"). An odd last byte is no character and is dropped.
+std::string Utf16LeToShiftJis(std::string_view data) {
+    std::string utf8;
+    utf8.reserve(data.size());
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const uint32_t unit = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            utf8 += '?';
+        } else {
+            AppendUtf8(utf8, unit);
+        }
+    }
+    return Utf8ToSjis(utf8);
+}
+
+// The file as Shift-JIS text. Windows recognises one byte-order mark, UTF-16LE's (FF FE,
+// what its editors save as "Unicode"), and reads any other file as code-page text: a
+// UTF-8 or UTF-16BE mark stays in front of the first line, where it spoils a section
+// header, on both systems alike.
+std::string LoadProfileText(const char* path) {
+    std::string bytes = ReadProfileBytes(path);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        return Utf16LeToShiftJis(std::string_view(bytes).substr(2));
+    }
+    return bytes;
+}
+
+// The next line from pos. CR and LF each end a line, as they do for the Windows reader:
+// CR LF is a line end and an empty line, and a CR alone, also inside a file of CR LF
+// lines, splits the line there. A value therefore never holds a CR.
 std::string_view NextLine(std::string_view text, std::size_t& pos) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.find('\r', pos);
+    std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(pos, end - pos);
     pos = end < text.size() ? end + 1 : end;
     return line;
+}
+
+// Where a section header ends: at its last ']', found by walking characters, since the
+// second byte of a double-byte character may be the byte of ']' (0x83 0x5D is a katakana
+// letter). npos when the line has no ']'.
+std::size_t HeaderEnd(std::string_view line) {
+    std::size_t close = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
+            ++i;
+        } else if (line[i] == ']') {
+            close = i;
+        }
+    }
+    return close;
 }
 
 void AddKeyLine(ProfileSection& section, std::string_view line) {
@@ -94,13 +182,13 @@ void AddKeyLine(ProfileSection& section, std::string_view line) {
 
 // Sections in file order; the first, nameless one holds keys written before any header.
 std::vector<ProfileSection> LoadProfile(const char* path) {
-    const std::string text = path ? ReadWholeFile(path) : std::string();
+    const std::string text = path ? LoadProfileText(path) : std::string();
     std::vector<ProfileSection> sections(1);
     for (std::size_t pos = 0; pos < text.size();) {
         const std::string_view line = Trim(NextLine(text, pos));
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
-            const std::size_t close = line.rfind(']');
+            const std::size_t close = HeaderEnd(line);
             if (close != std::string_view::npos) {
                 sections.push_back({std::string(Trim(line.substr(1, close - 1))), {}});
                 continue;
