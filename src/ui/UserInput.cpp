@@ -101,7 +101,7 @@ bool Hover(Control* control) {
 bool PressEnter(Form& form) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     Control* focused = form.ActiveControl();
-    if (focused && !focused->ClickedByEnter() && focused->TakesEnter() && focused->CanFocus()) return false;
+    if (focused && focused->TakesEnter() && Reachable(*focused)) return false;  // the control keeps it
     Control* target = (focused && focused->ClickedByEnter()) ? focused : form.DefaultButton();
     if (!target || !Reachable(*target)) return false;
     target->Clicked();

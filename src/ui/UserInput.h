@@ -24,7 +24,7 @@ namespace input {
 // (Control::Clicked): a radio button is checked (its siblings unchecked) and OnClick
 // fires only if it was not checked yet; a check box toggles and fires OnClick; a button
 // sets its modal result on the form, then fires OnClick; anything else fires OnClick.
-// A key standing for a click (an accelerator, Space) passes FocusCause::Keyboard.
+// A key standing for a click (an accelerator) passes FocusCause::Keyboard.
 bool Click(Control& control, FocusCause cause = FocusCause::Mouse);
 // The mouse pressed on a control that takes the focus, without a click's action (a
 // front-end whose native control took the focus from a press reports it this way).
