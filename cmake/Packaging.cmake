@@ -1,0 +1,225 @@
+# Where the programs go when installed, and the Debian package (CPack, DEB) on Linux.
+# Included from the top CMakeLists.txt before the targets; the package is set up once
+# they all exist (deferred to the end of the top directory).
+#
+# The wizard treats the directory of its own executable as its program directory: it
+# loads libqlnsys.so and libvxstat.so from there and reads VARNOX.INI there (on Windows,
+# everything in one folder). The installed Linux layout keeps that directory whole and
+# private, and puts what users and administrators touch where they look for it:
+#
+#   /usr/lib/varnox/wizard/ the program directory: vxsyswiz, vxsyswiz-cli,
+#                           libqlnsys.so, libvxstat.so,
+#                           VARNOX.INI -> /etc/varnox/VARNOX.INI,
+#                           QLNSYS.INI -> /etc/varnox/QLNSYS.INI
+#   /usr/bin/               vxsyswiz, vxsyswiz-cli (scripts that start the programs
+#                           above), varnox-basesim, varnox-scramble
+#   /etc/varnox/            VARNOX.INI (service account, provider profiles) and
+#                           QLNSYS.INI (the base's address): configuration files
+#   /usr/share/...          desktop entry, icons, manual pages, documents
+#
+# On Windows the install tree is the flat folder of the ZIP and the MSI.
+include(GNUInstallDirs)
+
+if(WIN32)
+  set(VARNOX_INSTALL_PROGRAM_DIR .)
+  set(VARNOX_INSTALL_LIBRARY_DIR .)
+else()
+  # (One level below /usr/lib/varnox: CPack would have the package run ldconfig for
+  # shared objects directly in a folder of /usr/lib, and these are private.)
+  set(VARNOX_INSTALL_PROGRAM_DIR lib/varnox/wizard)
+  set(VARNOX_INSTALL_LIBRARY_DIR lib/varnox/wizard)
+  set(VARNOX_INSTALL_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/varnox)
+endif()
+# The desktop program's target; it is installed with its desktop entry, icon and manual
+# page.
+set(VARNOX_DESKTOP_PROGRAM vxsyswiz CACHE STRING "Target of the desktop wizard (Linux)")
+set(VARNOX_PACKAGE_NAME varnox-wizard)
+set(VARNOX_PACKAGE_RELEASE 1)
+set(VARNOX_PACKAGE_VENDOR "VARNOX")
+set(VARNOX_PACKAGE_CONTACT "VARNOX <support@varnox.example>")
+set(VARNOX_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(VARNOX_PACKAGING_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+# varnox_install_program(target [DESKTOP]): installs one of the wizard's programs into
+# the program directory, beside the libraries. On Linux a script of the same name in
+# /usr/bin starts it there, so that its program directory is always the real one
+# (a symbolic link would hand the program /usr/bin as its directory when started by
+# path). DESKTOP: the desktop program, with its desktop entry, icons and manual page.
+function(varnox_install_program target)
+  cmake_parse_arguments(ARG "DESKTOP" "" "" ${ARGN})
+  install(TARGETS ${target} RUNTIME DESTINATION ${VARNOX_INSTALL_PROGRAM_DIR} COMPONENT wizard)
+  set_property(GLOBAL APPEND PROPERTY VARNOX_INSTALLED_PROGRAMS ${target})
+  if(WIN32)
+    return()
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(VARNOX_PROGRAM_NAME ${name})
+  configure_file(${VARNOX_PACKAGING_DIR}/linux/start-program.sh.in
+                 ${VARNOX_PACKAGING_BUILD_DIR}/bin/${name} @ONLY NEWLINE_STYLE UNIX)
+  install(PROGRAMS ${VARNOX_PACKAGING_BUILD_DIR}/bin/${name} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT wizard)
+  varnox_install_manual_page(${name})
+  if(ARG_DESKTOP)
+    install(FILES ${VARNOX_PACKAGING_DIR}/linux/vxsyswiz.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT wizard)
+    foreach(size 16 32 48)
+      install(FILES ${VARNOX_PACKAGING_BUILD_DIR}/icons/${size}/vxsyswiz.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT wizard)
+    endforeach()
+    set_property(GLOBAL PROPERTY VARNOX_DESKTOP_INSTALLED ON)
+  endif()
+endfunction()
+
+# varnox_install_tool(target): a program that needs neither the libraries nor the
+# program directory (the simulator, the scramble tool): straight into /usr/bin.
+function(varnox_install_tool target)
+  if(WIN32)
+    return()
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT wizard)
+  varnox_install_manual_page(${target})
+endfunction()
+
+# varnox_install_library(target): one of the two run-time libraries, into the program
+# directory (they are loaded from there by file name; nothing links them).
+function(varnox_install_library target)
+  if(WIN32)
+    install(TARGETS ${target} RUNTIME DESTINATION ${VARNOX_INSTALL_LIBRARY_DIR} COMPONENT wizard)
+  else()
+    # Loaded with dlopen, never run: no execute bit.
+    install(TARGETS ${target} LIBRARY DESTINATION ${VARNOX_INSTALL_LIBRARY_DIR} COMPONENT wizard
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endfunction()
+
+# The manual page packaging/man/NAME.1, compressed as Debian wants it.
+function(varnox_install_manual_page name)
+  set(page ${VARNOX_PACKAGING_DIR}/man/${name}.1)
+  if(NOT EXISTS ${page})
+    message(FATAL_ERROR "${name} has no manual page: write packaging/man/${name}.1")
+  endif()
+  set(out ${VARNOX_PACKAGING_BUILD_DIR}/man/${name}.1.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOX_PACKAGING_BUILD_DIR}/man
+    COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${page} ${out}
+    DEPENDS ${page} VERBATIM)
+  add_custom_target(varnox_man_${name} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT wizard)
+endfunction()
+
+# ---- Set up once every target exists ---------------------------------------------------
+function(varnox_finish_packaging)
+  if(WIN32)
+    return()
+  endif()
+  # The desktop program installs itself the packages' way even where its folder's
+  # CMakeLists has no rule for it.
+  get_property(installed GLOBAL PROPERTY VARNOX_INSTALLED_PROGRAMS)
+  if(TARGET ${VARNOX_DESKTOP_PROGRAM} AND NOT VARNOX_DESKTOP_PROGRAM IN_LIST installed)
+    varnox_install_program(${VARNOX_DESKTOP_PROGRAM} DESKTOP)
+  endif()
+  get_property(desktop GLOBAL PROPERTY VARNOX_DESKTOP_INSTALLED)
+
+  # Build-time files: icons from the program's icon, the compressed changelog, the
+  # configuration files.
+  set(out ${VARNOX_PACKAGING_BUILD_DIR})
+  set(generated)
+  if(desktop)
+    find_program(VARNOX_CONVERT NAMES convert-im6.q16 convert REQUIRED)
+    set(ico ${CMAKE_SOURCE_DIR}/resources/art/MAINICON.ico)
+    # The program icon holds 32, 16 and 48 pixel pictures, in that order.
+    set(frame_16 1)
+    set(frame_32 0)
+    set(frame_48 2)
+    foreach(size 16 32 48)
+      set(png ${out}/icons/${size}/vxsyswiz.png)
+      add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/icons/${size}
+        # No time stamps in the file: the same icon gives the same bytes.
+        COMMAND ${VARNOX_CONVERT} "${ico}[${frame_${size}}]" -strip
+                -define png:exclude-chunks=date,time PNG32:${png}
+        DEPENDS ${ico} VERBATIM)
+      list(APPEND generated ${png})
+    endforeach()
+  endif()
+
+  set(VARNOX_PACKAGE_VERSION ${PROJECT_VERSION}-${VARNOX_PACKAGE_RELEASE})
+  configure_file(${VARNOX_PACKAGING_DIR}/debian/changelog.in ${out}/changelog.Debian @ONLY)
+  add_custom_command(OUTPUT ${out}/changelog.Debian.gz
+    COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${out}/changelog.Debian ${out}/changelog.Debian.gz
+    DEPENDS ${out}/changelog.Debian VERBATIM)
+  list(APPEND generated ${out}/changelog.Debian.gz)
+  add_custom_target(varnox_package_files ALL DEPENDS ${generated})
+
+  # The sample VARNOX.INI of the Windows packages, its header told where it lives here.
+  file(READ ${VARNOX_PACKAGING_DIR}/VARNOX.INI ini)
+  set(windows_header "; VARNOX.INI - settings of the VARNOX base set-up wizard (VxSysWiz.exe).\n; Kept beside VxSysWiz.exe; read in the Japanese code page (Shift-JIS).\n")
+  string(FIND "${ini}" "${windows_header}" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "packaging/VARNOX.INI: its first two lines changed; update cmake/Packaging.cmake")
+  endif()
+  string(LENGTH "${windows_header}" skip)
+  string(SUBSTRING "${ini}" ${skip} -1 ini)
+  file(WRITE ${out}/VARNOX.INI
+    "; VARNOX.INI - settings of the VARNOX base set-up wizard (vxsyswiz, vxsyswiz-cli).\n"
+    "; The wizard reads it as ${CMAKE_INSTALL_PREFIX}/${VARNOX_INSTALL_PROGRAM_DIR}/VARNOX.INI, a link to this file;\n"
+    "; read in the Japanese code page (Shift-JIS).\n${ini}")
+
+  set(config ${VARNOX_INSTALL_CONFIG_DIR})
+  install(FILES ${out}/VARNOX.INI ${VARNOX_PACKAGING_DIR}/linux/QLNSYS.INI DESTINATION ${config} COMPONENT wizard)
+  # The program directory names them by links.
+  file(MAKE_DIRECTORY ${out}/links)
+  foreach(name VARNOX.INI QLNSYS.INI)
+    file(CREATE_LINK ${config}/${name} ${out}/links/${name} SYMBOLIC)
+    install(FILES ${out}/links/${name} DESTINATION ${VARNOX_INSTALL_PROGRAM_DIR} COMPONENT wizard)
+  endforeach()
+
+  set(doc ${CMAKE_INSTALL_DATADIR}/doc/${VARNOX_PACKAGE_NAME})
+  install(FILES ${VARNOX_PACKAGING_DIR}/debian/copyright ${out}/changelog.Debian.gz DESTINATION ${doc} COMPONENT wizard)
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/answers-example.ini DESTINATION ${doc}/examples COMPONENT wizard)
+
+  # ---- CPack -----------------------------------------------------------------------------
+  # The paths above are fixed when the build is configured; a Debian package needs them
+  # under /usr and /etc (the linux presets install there).
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    message(STATUS "No Debian package: the install prefix is ${CMAKE_INSTALL_PREFIX}, not /usr")
+    return()
+  endif()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME ${VARNOX_PACKAGE_NAME})
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR ${VARNOX_PACKAGE_VENDOR})
+  set(CPACK_PACKAGE_CONTACT ${VARNOX_PACKAGE_CONTACT})
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set-up wizard for the VARNOX base station")
+  file(READ ${VARNOX_PACKAGING_DIR}/debian/description CPACK_PACKAGE_DESCRIPTION)
+  if(desktop)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThe desktop wizard (vxsyswiz) leads the user through the pages in a window.\n")
+  endif()
+  set(CPACK_OUTPUT_FILE_PREFIX packages)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # The configuration files are installed to /etc, outside the prefix.
+  set(CPACK_SET_DESTDIR ON)
+  # Stripped as Debian's own tools strip: packaging/debian/strip.cmake.
+  set(CPACK_PRE_BUILD_SCRIPTS ${VARNOX_PACKAGING_DIR}/debian/strip.cmake)
+  set(CPACK_VARNOX_STRIP ${CMAKE_STRIP})
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${VARNOX_PACKAGE_RELEASE})
+  set(CPACK_DEBIAN_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What dpkg-shlibdeps cannot see: the desktop program draws with the IPA fonts.
+  if(desktop)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+  endif()
+  configure_file(${VARNOX_PACKAGING_DIR}/debian/conffiles.in ${out}/control/conffiles @ONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${out}/control/conffiles)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Every install rule of the build goes into the one package.
+  include(CPack)
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnox_finish_packaging)

@@ -1,0 +1,21 @@
+# Run by CPack on the staged files before they are packed: strips every ELF file as
+# Debian's dh_strip does (no symbols, and neither the compiler's .comment nor the .note
+# section).
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(path IN LISTS files)
+  if(IS_SYMLINK "${path}")
+    continue()
+  endif()
+  file(READ "${path}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  set(options --remove-section=.comment --remove-section=.note)
+  if(path MATCHES "\\.so$")
+    list(APPEND options --strip-unneeded)
+  endif()
+  execute_process(COMMAND "${CPACK_VARNOX_STRIP}" ${options} "${path}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot strip ${path}")
+  endif()
+endforeach()
