@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick fonts-ipafont
   expect inetutils-telnet locales zip
   libgtk-3-dev
+  lintian wixl msitools
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows program (preset windows) and packs it for users:
-# build/VARNOX-wizard-win64.zip (build directory: $VARNOX_WINDOWS_BUILD, default
-# build/windows) with VxSysWiz.exe, QLNSYS.dll, VxStat.dll, a sample
-# VARNOX.INI (service account left for the installer) and the read-me files. Texts are
-# put into the form Windows users expect: Shift-JIS with CR LF line ends.
+# Builds the Windows program (preset windows) and packs it for users, in two forms:
+#   build/VARNOX-wizard-win64.zip  the files in one folder
+#   build/VARNOX-wizard-win64.msi  an installer (wixl): C:\Program Files\VARNOX\VxSysWiz,
+#                                  a Start menu entry, an uninstall entry
+# (build directory: $VARNOX_WINDOWS_BUILD, default build/windows). Both hold VxSysWiz.exe,
+# QLNSYS.dll, VxStat.dll, a sample VARNOX.INI (service account left for the installer)
+# and the read-me files. Texts are put into the form Windows users expect: Shift-JIS with
+# CR LF line ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +15,8 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v iconv >/dev/null || need+=(libc-bin)
+command -v wixl >/dev/null || need+=(wixl)
+command -v msibuild >/dev/null || need+=(msitools)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -28,9 +33,12 @@ stage=build/package/VARNOX-wizard-win64
 zip_path=$PWD/build/VARNOX-wizard-win64.zip
 rm -rf "$stage" "$zip_path"
 mkdir -p "$stage"
-cp "$bin/VxSysWiz.exe" "$bin/QLNSYS.dll" "$bin/VxStat.dll" "$stage/"
-# Users get no debugging information.
-x86_64-w64-mingw32-strip "$stage/VxSysWiz.exe" "$stage/QLNSYS.dll" "$stage/VxStat.dll"
+# The build's install rules put the program and the libraries in one folder; users get
+# no debugging information.
+cmake --install "$build_dir" --component wizard --prefix "$stage" --strip >/dev/null
+for file in VxSysWiz.exe QLNSYS.dll VxStat.dll; do
+  [ -f "$stage/$file" ] || { echo "package-windows: $file was not installed" >&2; exit 1; }
+done
 windows_text() { iconv -f UTF-8 -t CP932 "$1" | sed 's/$/\r/' >"$2"; }
 windows_text packaging/VARNOX.INI "$stage/VARNOX.INI"
 windows_text packaging/README-ja.txt "$stage/README-ja.txt"
@@ -53,3 +61,27 @@ PY
 fi
 echo "package: $zip_path"
 unzip -l "$zip_path" 2>/dev/null || true
+
+# The installer. wixl takes the files by paths relative to here. Its strings go into
+# the database in the Japanese code page (WINDOWS_LANGUAGE=ja), and the database is then
+# marked as being in that code page, so that Windows shows the names right whatever the
+# system's own code page.
+msi_path=$PWD/build/VARNOX-wizard-win64.msi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+rm -f "$msi_path"
+WINDOWS_LANGUAGE=ja wixl -a x64 -D Version="$version" -D StageDir="$(realpath --relative-to=. "$stage")" \
+  -D IconFile=resources/art/MAINICON.ico -o "$msi_path" packaging/windows/VxSysWiz.wxs
+tables=$(mktemp -d)
+printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$tables/_ForceCodepage.idt"
+# Every build has its own ProductCode: a rebuilt installer of the same version replaces
+# the installed one instead of going beside it. The upgrade search includes the version
+# itself (attribute 0x200 beside "migrate features"; wixl has no setting for it).
+msiinfo export "$msi_path" Upgrade >"$tables/Upgrade.idt"
+sed -i 's/^\({[0-9A-F-]*}\)\t\t\([0-9.]*\)\t\t1\t\tWIX_UPGRADE_DETECTED/\1\t\t\2\t\t513\t\tWIX_UPGRADE_DETECTED/' \
+  "$tables/Upgrade.idt"
+grep -q $'\t513\t\tWIX_UPGRADE_DETECTED' "$tables/Upgrade.idt" ||
+  { echo "package-windows: unexpected Upgrade table from wixl" >&2; exit 1; }
+WINDOWS_LANGUAGE=ja msibuild "$msi_path" -i "$tables/_ForceCodepage.idt" -i "$tables/Upgrade.idt"
+rm -rf "$tables"
+echo "package: $msi_path"
+msiinfo export "$msi_path" File | tail -n +4 | cut -f3,4

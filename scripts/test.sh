@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the linux and asan presets, the Windows cross-build with
-# its unit tests under wine, then VxSysWiz.exe end to end under wine and Xvfb. The wine
-# prefix they share is made in the background while the native builds run. The time of
-# each step is printed at the end.
+# its unit tests under wine, then VxSysWiz.exe end to end under wine and Xvfb, then the
+# two packages (Debian package and MSI). The wine prefix they share is made in the
+# background while the native builds run. The time of each step is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -61,3 +61,6 @@ step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset window
 # end-to-end run's X display. Run directly: a skip (exit 77) here would hide a missing
 # piece, since everything it needs was built above.
 step "windows end to end (VxSysWiz.exe under wine and Xvfb)" ./tests/win32e2e/run.sh
+# The Debian package (lintian, installed with apt-get, run, purged) and the MSI (installed,
+# started and uninstalled under wine), packed from the builds above.
+step "packages (deb: lintian, apt-get install, run, purge; msi under wine)" ./tests/packages/run.sh
