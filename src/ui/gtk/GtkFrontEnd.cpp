@@ -187,7 +187,8 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_deletable(GTK_WINDOW(window), state.escape != ModalResult::None);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-    if (GtkWindow* owner = OwnerWindow(request.Owner)) {
+    GtkWindow* owner = OwnerWindow(request.Owner);
+    if (owner) {
         gtk_window_set_transient_for(GTK_WINDOW(window), owner);
         gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
     } else {
@@ -252,6 +253,8 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
 
     while (state.result == ModalResult::None) gtk_main_iteration_do(TRUE);
     gtk_widget_destroy(window);
+    // The window it belonged to takes the keyboard again.
+    if (owner && gtk_widget_get_visible(GTK_WIDGET(owner))) gtk_window_present_with_time(owner, GDK_CURRENT_TIME);
     return state.result;
 }
 
@@ -406,12 +409,15 @@ void GtkFrontEnd::FocusChanged(Control* focused) {
     Peer* peer = PeerOf(*focused);
     if (!form || !peer) return;
     UpdateDefaultButtons(*form, focused);
+    // The user moved the focus (the native widget has it already).
+    if (applying) return;
     GtkWidget* window = WidgetOf(form);
     if (!window || !gtk_widget_get_visible(window)) return;
     GtkWidget* target = peer->inner ? peer->inner : peer->widget;
-    if (gtk_window_get_focus(GTK_WINDOW(window)) == target) return;
     Applying guard;
-    gtk_widget_grab_focus(target);
+    if (gtk_window_get_focus(GTK_WINDOW(window)) != target) gtk_widget_grab_focus(target);
+    // Moving into a field from the program or the keyboard selects its text, as dialogs do.
+    if (GTK_IS_ENTRY(target)) gtk_editable_select_region(GTK_EDITABLE(target), 0, -1);
 }
 
 void GtkFrontEnd::Repaint(Control& control, RepaintMode kind) {
