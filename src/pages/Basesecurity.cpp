@@ -151,6 +151,8 @@ void TfrmBaseSecurity::btnNextClick() {
         default:
             WizardState.SecurityState = ProbeSecurity();
             ShowSecurityState();
+            // The base answered and asks for a password: the user types next, not clicks.
+            if (WizardState.SecurityState == SecurityNoPassword) txtPW.SetFocus();
             return;
     }
 }

@@ -32,7 +32,6 @@ Form* Control::OwnerForm() const {
 
 void Control::Adopt(std::unique_ptr<Control> child) {
     child->parent_ = this;
-    child->tabOrder_ = int(children_.size());
     children_.push_back(std::move(child));
     if (hasPeer_) children_.back()->CreatePeers();
 }
@@ -142,7 +141,7 @@ void Control::SetParentColor(bool on) {
 
 bool Control::CanFocus() const { return Focusable() && EnabledInTree() && Showing(); }
 
-bool Control::SetFocus() {
+bool Control::TakeFocus(FocusCause cause) {
     Form* form = OwnerForm();
     if (!form || !Focusable() || !EnabledInTree()) return false;
     for (const Control* c = this; c != form; c = c->parent_)
@@ -153,7 +152,49 @@ bool Control::SetFocus() {
     }
     form->MoveFocus(this);
     App().SetActiveForm(form);
+    FocusTaken(cause);
     return true;
+}
+
+namespace {
+
+// Takes part in the tab order: takes the focus itself or may hold controls that do.
+bool InTabOrder(const Control& c) { return c.Focusable() || !c.Children().empty(); }
+
+}  // namespace
+
+std::vector<Control*> Control::ChildrenInTabOrder() const {
+    std::vector<Control*> placed, free;
+    for (auto& child : children_) {
+        if (!InTabOrder(*child)) continue;
+        (child->tabOrder_ >= 0 ? placed : free).push_back(child.get());
+    }
+    // The rest follow the screen: top to bottom, then left to right (layout order on ties).
+    std::stable_sort(free.begin(), free.end(), [](const Control* a, const Control* b) {
+        const Rect ra = a->Bounds(), rb = b->Bounds();
+        return ra.Top != rb.Top ? ra.Top < rb.Top : ra.Left < rb.Left;
+    });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Control* a, const Control* b) { return a->tabOrder_ < b->tabOrder_; });
+    std::vector<Control*> order(placed.size() + free.size(), nullptr);
+    std::vector<Control*> late;  // places beyond the last: after everything else
+    int next = 0;
+    for (Control* c : placed) {
+        const int place = std::max(c->tabOrder_, next);
+        if (place >= int(order.size())) {
+            late.push_back(c);
+            continue;
+        }
+        order[std::size_t(place)] = c;
+        next = place + 1;
+    }
+    auto rest = free.begin();
+    auto lateIt = late.begin();
+    for (Control*& slot : order) {
+        if (slot) continue;
+        slot = rest != free.end() ? *rest++ : *lateIt++;
+    }
+    return order;
 }
 
 bool Control::Focused() const {
@@ -175,7 +216,7 @@ void Control::Clicked() {
     if (auto handler = OnClick) handler();  // a copy: the handler may replace itself
 }
 
-bool Control::AcceleratorPressed() { return input::Click(*this); }
+bool Control::AcceleratorPressed() { return input::Click(*this, FocusCause::Keyboard); }
 
 bool Control::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
     if (name == "Left") return v.ToInt([&](int n) { SetLeft(n); });

@@ -101,15 +101,29 @@ public:
     // ---- Focus and tab order ----
     // Controls that can hold the keyboard focus (buttons, edits, options, lists...).
     virtual bool Focusable() const { return false; }
+    // A control the user enters or chooses a value in (not a push button, not read-only
+    // text). A form being shown focuses the default button when none of these can take
+    // the focus (Form.h).
+    virtual bool HoldsInput() const { return false; }
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool on) { tabStop_ = on; }
+    // The place among its siblings that the layout or the program gave (0 first), or -1:
+    // then the control's place follows the screen (ChildrenInTabOrder).
     int TabOrder() const { return tabOrder_; }
-    void SetTabOrder(int order) { tabOrder_ = order; }
+    void SetTabOrder(int order) { tabOrder_ = order < 0 ? -1 : order; }
+    // The children in tab order. Those given a tab order take that place (counted among
+    // the children that hold or contain focusable controls; equal or taken places move
+    // on to the next free one); the others fill the remaining places top to bottom, then
+    // left to right. Controls that neither take the focus nor contain any are left out.
+    std::vector<Control*> ChildrenInTabOrder() const;
     // Focusable, enabled in tree and showing.
     bool CanFocus() const;
-    // Moves the keyboard focus here. On a hidden form this only records the control as
-    // the one to focus when the form is shown. Returns false when it cannot take focus.
-    bool SetFocus();
+    // Moves the keyboard focus here, as the program does. On a hidden form this only
+    // records the control as the one to focus when the form is shown. Returns false
+    // when it cannot take focus.
+    bool SetFocus() { return TakeFocus(FocusCause::Program); }
+    // The same, for a focus the user moved (UserInput.h) or the form gives on showing.
+    bool TakeFocus(FocusCause cause);
     bool Focused() const;
 
     // ---- Painting: explicit requests are passed to the front-end ----
@@ -132,6 +146,13 @@ public:
     virtual bool AcceleratorPressed();
     // Enter clicks this control while it has the focus (rather than the default button).
     virtual bool ClickedByEnter() const { return false; }
+    // Enter stays with this control while it has the focus: neither it nor the default
+    // button is clicked (a multi-line box).
+    virtual bool TakesEnter() const { return false; }
+    // An arrow key while it has the focus (forward: Down or Right). False when the
+    // control does nothing with it at the model's level (a front-end's native control
+    // may still move its caret or its choice).
+    virtual bool ArrowPressed(bool /*forward*/) { return false; }
 
     // ---- Layouts ----
     // Sets a property read from a layout file (Layout.h). Each class handles its own
@@ -149,6 +170,8 @@ protected:
     void Changed(Property p);
     // The visible flag changed (a form shows or hides itself instead).
     virtual void VisibleChanged() { Changed(Property::Visible); }
+    // The focus came here (or was here already and was set again), for this cause.
+    virtual void FocusTaken(FocusCause /*cause*/) {}
     // A control of the same form is being destroyed: drop any reference to it.
     virtual void Forget(const Control& /*going*/) {}
     void Adopt(std::unique_ptr<Control> child);
@@ -174,7 +197,7 @@ private:
     Color color_ = ColorButtonFace;
     bool parentColor_ = true;
     bool tabStop_ = false;
-    int tabOrder_ = 0;
+    int tabOrder_ = -1;
     bool hasPeer_ = false;
     bool tornDown_ = false;
     void* peer_ = nullptr;

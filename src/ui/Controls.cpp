@@ -96,7 +96,7 @@ bool Label::SetLayoutProperty(std::string_view name, const LayoutValue& v) {
     return Control::SetLayoutProperty(name, v);
 }
 
-bool Label::AcceleratorPressed() { return focusControl_ && focusControl_->SetFocus(); }
+bool Label::AcceleratorPressed() { return focusControl_ && focusControl_->TakeFocus(FocusCause::Keyboard); }
 
 void Label::Forget(const Control& going) {
     if (focusControl_ == &going) focusControl_ = nullptr;
@@ -143,6 +143,31 @@ std::string Edit::DisplayText() const {
     return masked;
 }
 
+void Edit::SetText(std::string_view text) {
+    if (Text() == text) return;
+    Control::SetText(text);
+    SetSelection(0, 0);
+}
+
+std::string Edit::SelectedText() const {
+    const std::size_t from = FirstChars(Text(), std::size_t(selStart_)).size();
+    return Text().substr(from, FirstChars(Text(), std::size_t(selStart_ + selLength_)).size() - from);
+}
+
+void Edit::SetSelection(int start, int length) {
+    const int count = int(CharCount(Text()));
+    selStart_ = std::clamp(start, 0, count);
+    selLength_ = std::clamp(length, 0, count - selStart_);
+    Changed(Property::Selection);
+}
+
+void Edit::FocusTaken(FocusCause cause) {
+    if (cause == FocusCause::Mouse)
+        SetSelection(int(CharCount(Text())), 0);
+    else
+        SelectAll();
+}
+
 void Edit::SetReadOnly(bool on) {
     readOnly_ = on;
     Changed(Property::ReadOnly);
@@ -172,9 +197,22 @@ void RadioButton::SetChecked(bool on) {
 std::vector<RadioButton*> RadioButton::Group() const {
     if (!Parent()) return {const_cast<RadioButton*>(this)};
     std::vector<RadioButton*> group;
-    for (auto& sibling : Parent()->Children())
-        if (auto* option = dynamic_cast<RadioButton*>(sibling.get())) group.push_back(option);
+    for (Control* sibling : Parent()->ChildrenInTabOrder())
+        if (auto* option = dynamic_cast<RadioButton*>(sibling)) group.push_back(option);
     return group;
+}
+
+bool RadioButton::ArrowPressed(bool forward) {
+    std::vector<RadioButton*> group;
+    for (RadioButton* other : Group())
+        if (other == this || other->CanFocus()) group.push_back(other);
+    if (group.size() < 2) return false;
+    std::size_t i = std::size_t(std::find(group.begin(), group.end(), this) - group.begin());
+    i = forward ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
+    RadioButton& next = *group[i];
+    next.TakeFocus(FocusCause::Keyboard);
+    next.Clicked();
+    return true;
 }
 
 bool RadioButton::SetLayoutProperty(std::string_view name, const LayoutValue& v) {

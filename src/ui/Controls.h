@@ -101,12 +101,26 @@ private:
     ModalResult modalResult_ = ModalResult::None;
 };
 
+// A one-line text field. It selects its whole text when it takes the focus from the
+// keyboard or the program; a click puts the caret where it was clicked (in the model:
+// after the text) and selects nothing.
 class Edit : public Control {
 public:
     explicit Edit(std::string name);
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return !readOnly_; }
+    // A text set by the program puts the caret at its start, nothing selected.
+    void SetText(std::string_view text) override;
+    // The selection, in characters: where it starts and how long it is (0: the caret).
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    std::string SelectedText() const;
+    // Kept inside the text. The front-end hears of every call, also when the selection
+    // stays the same: its native control may have moved its own since.
+    void SetSelection(int start, int length);
+    void SelectAll() { SetSelection(0, int(CharCount(Text()))); }
     // Limits what the user can type, in characters (0: no limit); text set by the
     // program is not cut.
     int MaxLength() const { return maxLength_; }
@@ -122,7 +136,12 @@ public:
     void SetReadOnly(bool on);
     NotifyEvent OnChange;  // the user changed the text
 
+protected:
+    void FocusTaken(FocusCause cause) override;
+
 private:
+    int selStart_ = 0;
+    int selLength_ = 0;
     int maxLength_ = 0;
     char32_t passwordChar_ = 0;
     ImeMode imeMode_ = ImeMode::DontCare;
@@ -136,13 +155,17 @@ public:
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return true; }
     bool Checked() const { return checked_; }
     void SetChecked(bool on);
-    // The radio buttons of the same parent, this one included, in order.
+    // The radio buttons of the same parent, this one included, in tab order.
     std::vector<RadioButton*> Group() const;
     // A click checks it; OnClick fires only if it was not checked yet.
     void Clicked() override;
     bool HasAccelerator() const override { return true; }
+    // The arrows move to the next (or previous) option of the group that can take the
+    // focus, round from the last to the first, and choose it, as a click does.
+    bool ArrowPressed(bool forward) override;
 
 private:
     bool checked_ = false;
@@ -154,6 +177,7 @@ public:
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return true; }
     bool Checked() const { return checked_; }
     void SetChecked(bool on);
     // A click toggles it, then fires OnClick.
@@ -170,6 +194,7 @@ public:
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return true; }
     ComboStyle Style() const { return style_; }
     void SetStyle(ComboStyle s);
     const std::vector<std::string>& Items() const { return items_; }
@@ -196,6 +221,7 @@ public:
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return true; }
     const std::vector<std::string>& Items() const { return items_; }
     void AddItem(std::string_view item);
     void ClearItems();
@@ -218,13 +244,16 @@ private:
 };
 
 // A multi-line text box. Text() joins the lines with "\r\n"; SetText splits at "\r\n",
-// "\n" or "\r".
+// "\n" or "\r". Enter stays in it (a line break, or nothing when it is read-only), so
+// that it never presses the default button.
 class Memo : public Control {
 public:
     explicit Memo(std::string name);
     void Accept(ControlVisitor& v) override { v.Visit(*this); }
     bool SetLayoutProperty(std::string_view name, const LayoutValue& value) override;
     bool Focusable() const override { return true; }
+    bool HoldsInput() const override { return !readOnly_; }
+    bool TakesEnter() const override { return true; }
     const std::vector<std::string>& Lines() const { return lines_; }
     void SetLines(std::vector<std::string> lines);
     void AddLine(std::string_view line);

@@ -125,18 +125,36 @@ void Form::VisibleChanged() {
     if (auto handler = OnHide) handler();
 }
 
+namespace {
+
+// The tab stop of the group of options the control is in, or the control itself.
+Control* GroupStop(Control* c, const std::vector<Control*>& stops) {
+    auto* option = dynamic_cast<RadioButton*>(c);
+    if (!option) return c;
+    for (Control* stop : stops)
+        if (stop->Parent() == option->Parent() && dynamic_cast<RadioButton*>(stop)) return stop;
+    return c;
+}
+
+}  // namespace
+
 void Form::FocusFirst() {
     if (!Visible()) return;
+    const std::vector<Control*> stops = TabStops();
+    Control* target = nullptr;
     if (activeControl_ && activeControl_->CanFocus()) {
-        App().Front().FocusChanged(activeControl_);
-        return;
+        target = GroupStop(activeControl_, stops);
+    } else if (std::any_of(stops.begin(), stops.end(), [](Control* c) { return c->HoldsInput(); })) {
+        target = stops.front();
+    } else if (Button* button = DefaultButton(); button && button->CanFocus()) {
+        target = button;
+    } else if (!stops.empty()) {
+        target = stops.front();
     }
-    for (Control* c : TabOrderList(true)) {
-        if (c->CanFocus()) {
-            MoveFocus(c);
-            return;
-        }
-    }
+    if (!target) return;
+    if (target == activeControl_) App().Front().FocusChanged(target);  // the window takes it again
+    MoveFocus(target);
+    target->FocusTaken(FocusCause::Program);
 }
 
 void Form::MoveFocus(Control* to) {
@@ -240,11 +258,7 @@ Button* FindButton(const Control& root, bool wantDefault) {
 }
 
 void CollectTabOrder(const Control& parent, bool tabStopsOnly, std::vector<Control*>& out) {
-    std::vector<Control*> kids;
-    for (auto& child : parent.Children()) kids.push_back(child.get());
-    std::stable_sort(kids.begin(), kids.end(),
-                     [](const Control* a, const Control* b) { return a->TabOrder() < b->TabOrder(); });
-    for (Control* c : kids) {
+    for (Control* c : parent.ChildrenInTabOrder()) {
         if (c->Focusable() && (!tabStopsOnly || c->TabStop())) out.push_back(c);
         CollectTabOrder(*c, tabStopsOnly, out);
     }
@@ -270,12 +284,31 @@ std::vector<Control*> Form::TabOrderList(bool tabStopsOnly) const {
     return out;
 }
 
+std::vector<Control*> Form::TabStops() const {
+    std::vector<Control*> stops;
+    std::vector<const Control*> groupsDone;  // parents whose options have their stop
+    for (Control* c : TabOrderList(true)) {
+        if (!c->CanFocus()) continue;
+        auto* option = dynamic_cast<RadioButton*>(c);
+        if (!option) {
+            stops.push_back(c);
+            continue;
+        }
+        const Control* group = option->Parent();
+        if (std::find(groupsDone.begin(), groupsDone.end(), group) != groupsDone.end()) continue;
+        groupsDone.push_back(group);
+        Control* stop = c;  // the first option that can take the focus, unless...
+        for (RadioButton* other : option->Group())
+            if (other->Checked() && other->TabStop() && other->CanFocus()) stop = other;  // ...one is checked
+        stops.push_back(stop);
+    }
+    return stops;
+}
+
 void Form::SelectNext(bool forward) {
-    std::vector<Control*> order;
-    for (Control* c : TabOrderList(true))
-        if (c->CanFocus()) order.push_back(c);
+    const std::vector<Control*> order = TabStops();
     if (order.empty()) return;
-    auto it = std::find(order.begin(), order.end(), activeControl_);
+    auto it = std::find(order.begin(), order.end(), GroupStop(activeControl_, order));
     std::size_t i;
     if (it == order.end())
         i = forward ? 0 : order.size() - 1;
@@ -283,7 +316,7 @@ void Form::SelectNext(bool forward) {
         i = (std::size_t(it - order.begin()) + 1) % order.size();
     else
         i = (std::size_t(it - order.begin()) + order.size() - 1) % order.size();
-    order[i]->SetFocus();
+    order[i]->TakeFocus(FocusCause::Keyboard);
 }
 
 Control* Form::ControlAt(int x, int y) const {

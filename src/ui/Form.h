@@ -39,8 +39,12 @@ public:
 
     // ---- Showing ----
     // Show/Hide (also SetVisible) fire OnShow/OnHide on a change; OnShow runs before the
-    // window appears and before it becomes the active form. A form placed at the screen
-    // centre is centred each time it is shown.
+    // window appears and before it becomes the active form. A form placed at the
+    // screen centre is centred each time it is shown. Once OnShow has run, the focus
+    // goes to the control recorded by SetFocus or left focused at the last showing, if
+    // it can still take it (an option: its group's tab stop); else to the first tab stop
+    // when a control that holds input (Control::HoldsInput) can take the focus; else to
+    // the default button; else to the first tab stop.
     void BringToFront();
     // Shows the form modally: input to other forms is refused, and a nested message
     // loop runs until the modal result is set (a button's modal result, SetModalResult,
@@ -62,9 +66,14 @@ public:
     Button* CancelButton() const;
     // The control that has (or, on a hidden form, will get) the keyboard focus.
     Control* ActiveControl() const { return activeControl_; }
-    // Focusable controls in tab order (parents' order first, then each child's own).
+    // Focusable controls in tab order: each parent's children in their tab order
+    // (Control::ChildrenInTabOrder), a container's controls where the container stands.
     std::vector<Control*> TabOrderList(bool tabStopsOnly) const;
-    // Moves the focus to the next (or previous) tab stop.
+    // Where Tab goes now, in order: the tab stops that can take the focus, a group of
+    // options (radio buttons of one parent) once, by its checked option if that one can
+    // take the focus, else by its first one that can.
+    std::vector<Control*> TabStops() const;
+    // Moves the focus to the next (or previous) tab stop, as the keyboard does.
     void SelectNext(bool forward);
 
     // The deepest showing control at a client point, disabled ones included; later

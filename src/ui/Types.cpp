@@ -58,4 +58,11 @@ std::size_t CharCount(std::string_view utf8) {
     return n;
 }
 
+std::string_view FirstChars(std::string_view utf8, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count++ == n) return utf8.substr(0, i);
+    return utf8;
+}
+
 }  // namespace ui

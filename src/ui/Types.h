@@ -61,7 +61,13 @@ enum class Property {
     Bounds, Caption, Hint, Enabled, Visible, FontStyle, BackColor, Checked, Items, ItemIndex,
     Progress, Picture, Appearance,  // Appearance: border, bevel, word wrap, password mask...
     ReadOnly, MaxLength, WindowState,
+    Selection,  // the selected part of an edit's text, as set by the program or the focus
 };
+
+// How a control came to have the keyboard focus: the program (SetFocus, a form being
+// shown), the keyboard (Tab, Shift+Tab, an accelerator, arrows in a group of options) or
+// the mouse. An edit selects its whole text on entry, except by the mouse.
+enum class FocusCause { Program, Keyboard, Mouse };
 
 enum class ModalResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
@@ -105,5 +111,7 @@ std::string StripAccelerators(std::string_view caption);
 char AcceleratorOf(std::string_view caption);
 // Number of characters (UTF-8 code points) in a text.
 std::size_t CharCount(std::string_view utf8);
+// The first n characters of a text (all of it when it has fewer).
+std::string_view FirstChars(std::string_view utf8, std::size_t n);
 
 }  // namespace ui

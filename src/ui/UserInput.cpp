@@ -18,12 +18,7 @@ void Fire(const NotifyEvent& event) {
 
 // The first UTF-8 characters of a text, at most max of them (0: all).
 std::string_view CutToChars(std::string_view text, int max) {
-    if (max <= 0) return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == max) return text.substr(0, i);
-    }
-    return text;
+    return max <= 0 ? text : FirstChars(text, std::size_t(max));
 }
 
 Control* FindAccelerated(Control& root, char key) {
@@ -38,20 +33,49 @@ Control* FindAccelerated(Control& root, char key) {
 
 }  // namespace
 
-bool Click(Control& control) {
+bool Click(Control& control, FocusCause cause) {
     if (!Reachable(control)) return false;
-    if (control.Focusable()) control.SetFocus();
+    if (control.Focusable()) control.TakeFocus(cause);
     control.Clicked();
     return true;
 }
 
+bool FocusByMouse(Control& control) {
+    return Reachable(control) && control.TakeFocus(FocusCause::Mouse);
+}
+
 bool TypeText(Edit& edit, std::string_view text) {
     if (!Reachable(edit) || edit.ReadOnly()) return false;
-    edit.SetFocus();
+    edit.TakeFocus(FocusCause::Mouse);
     std::string_view typed = CutToChars(text, edit.MaxLength());
-    if (edit.Text() == typed) return true;
-    edit.SetText(typed);
-    Fire(edit.OnChange);
+    if (edit.Text() != typed) {
+        edit.SetText(typed);
+        Fire(edit.OnChange);
+    }
+    edit.SetSelection(int(CharCount(typed)), 0);
+    return true;
+}
+
+bool TypeKeys(Form& form, std::string_view text) {
+    if (!form.Visible() || !App().AcceptsInput(form)) return false;
+    auto* edit = dynamic_cast<Edit*>(form.ActiveControl());
+    if (!edit || !Reachable(*edit) || edit->ReadOnly()) return false;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        const std::string_view typed = text.substr(i, next - i);
+        i = next;
+        const std::string& now = edit->Text();
+        const int count = int(CharCount(now));
+        if (edit->MaxLength() > 0 && count - edit->SelLength() + 1 > edit->MaxLength()) continue;
+        const std::string_view before = FirstChars(now, std::size_t(edit->SelStart()));
+        const std::string_view after =
+            std::string_view(now).substr(FirstChars(now, std::size_t(edit->SelStart() + edit->SelLength())).size());
+        const int caret = edit->SelStart() + 1;
+        edit->SetText(std::string(before) + std::string(typed) + std::string(after));
+        edit->SetSelection(caret, 0);
+        Fire(edit->OnChange);
+    }
     return true;
 }
 
@@ -62,7 +86,7 @@ bool SetCheck(CheckBox& box, bool checked) {
 
 bool ChooseItem(ComboBox& combo, int index) {
     if (!Reachable(combo) || index < 0 || index >= int(combo.Items().size())) return false;
-    combo.SetFocus();
+    combo.TakeFocus(FocusCause::Mouse);
     combo.SetItemIndex(index);
     Fire(combo.OnChange);  // every choice from the list, also of the item already shown
     return true;
@@ -77,6 +101,7 @@ bool Hover(Control* control) {
 bool PressEnter(Form& form) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     Control* focused = form.ActiveControl();
+    if (focused && focused->TakesEnter() && Reachable(*focused)) return false;  // the control keeps it
     Control* target = (focused && focused->ClickedByEnter()) ? focused : form.DefaultButton();
     if (!target || !Reachable(*target)) return false;
     target->Clicked();
@@ -102,6 +127,12 @@ bool PressTab(Form& form, bool forward) {
     if (!form.Visible() || !App().AcceptsInput(form)) return false;
     form.SelectNext(forward);
     return true;
+}
+
+bool PressArrow(Form& form, bool forward) {
+    if (!form.Visible() || !App().AcceptsInput(form)) return false;
+    Control* focused = form.ActiveControl();
+    return focused && Reachable(*focused) && focused->ArrowPressed(forward);
 }
 
 bool RequestClose(Form& form) {

@@ -138,6 +138,7 @@ TEST_F(SecurityPageOnBase, UnreachableBaseOffersRetry) {
     EXPECT_EQ(WizardState.SecurityState, 0);
     EXPECT_EQ(p.btnNext.Caption(), "次へ(&N) >");
     EXPECT_EQ(p.txtName.Text(), "BACK-AGAIN");
+    EXPECT_TRUE(HasFocus(p, p.txtPW)) << "the password is what the user does next";
     EXPECT_TRUE(p.Visible());
     EXPECT_EQ(frmLineSelect, nullptr);
 }

@@ -206,6 +206,38 @@ TEST_F(FormTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
     EXPECT_FALSE(user.PressEscape(end)) << "the end page has no cancel button";
 }
 
+// Without a tab order from the layout, Tab follows the screen (top to bottom, then left
+// to right) whatever order the controls were made in, and a container's controls come
+// where the container stands. A tab order the layout gives is that place among the
+// siblings that take or hold focusable controls; equal ones keep the layout's order, and
+// one beyond the last comes last.
+TEST_F(FormTest, TabOrderFollowsTheScreenUnlessTheLayoutGivesOne) {
+    auto& form = App().CreateForm<Form>("f");
+    std::string error;
+    ASSERT_TRUE(BuildFormFromText(form,
+                                  "object f: Form\n"
+                                  "  object btnBottom: Button\n    Left = 200\n    Top = 100\n  end\n"
+                                  "  object txtLow: Edit\n    Left = 10\n    Top = 50\n  end\n"
+                                  "  object txtRight: Edit\n    Left = 100\n    Top = 10\n  end\n"
+                                  "  object txtLeft: Edit\n    Left = 10\n    Top = 10\n  end\n"
+                                  "  object lblTop: Label\n    Left = 0\n    Top = 0\n  end\n"
+                                  "  object pnlBox: Panel\n    Left = 0\n    Top = 70\n"
+                                  "    object chkLower: CheckBox\n      Top = 20\n    end\n"
+                                  "    object chkUpper: CheckBox\n      Top = 0\n    end\n"
+                                  "  end\n"
+                                  "  object txtLast: Edit\n    Top = 0\n    TabOrder = 99\n  end\n"
+                                  "  object txtFirst: Edit\n    Top = 300\n    TabOrder = 0\n  end\n"
+                                  "  object txtAlsoFirst: Edit\n    Top = 310\n    TabOrder = 0\n  end\n"
+                                  "  object txtThird: Edit\n    Top = 320\n    TabOrder = 2\n  end\n"
+                                  "end\n",
+                                  &error))
+        << error;
+    std::vector<std::string> order;
+    for (Control* c : form.TabOrderList(true)) order.push_back(c->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"txtFirst", "txtAlsoFirst", "txtThird", "txtLeft", "txtRight", "txtLow",
+                                               "chkUpper", "chkLower", "btnBottom", "txtLast"}));
+}
+
 TEST_F(FormTest, TypingStopsAtTheMaximumLengthInCharacters) {
     Form& page = Build("frmBaseSecurity");
     page.Show();

@@ -4,6 +4,8 @@
 #
 #   tests/win32e2e/run.sh                 # the tests
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
+#   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
+#                                         # second_instance, keyboard_only)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -20,7 +22,10 @@ shots=""
 if [ "${1:-}" = "--screenshots" ]; then
   shots=$(realpath -m "$2")
   mkdir -p "$shots"
+  shift 2
 fi
+tests=("$@")
+[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only)
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -174,6 +179,28 @@ shot() {  # shot WINDOW NAME: the window as the user sees it
 # The controls' places on a page, relative to its client area.
 next_x=459 next_y=350  # btnNext: panel at (3, 60), button at (408, 278), 97 x 25
 
+# What reached the base after the last administrator login, in order: a new password,
+# the device name, and the internal modem in PPPoE mode with LLC.
+sent_to_base() {  # sent_to_base NAME DEVICE_NAME ATM_NAME VCI VPI
+  python3 - "$work/$1.transcript" "$2" "$3" "$4" "$5" <<'EOF'
+import json, re, sys
+transcript, device, atm, vci, vpi = sys.argv[1:]
+events = [json.loads(l) for l in open(transcript, encoding="utf-8") if l.strip()]
+last = max(i for i, e in enumerate(events) if e.get("login") == "Admin" and e.get("ok"))
+lines = [e["line"] for e in events[last + 1:] if "line" in e]
+clock = r"time \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d"
+want = [re.escape(line) for line in [
+    "admin ,********,********", "sys name " + device, "sys mode router", "entry wan 22 connection mode pppoe",
+    "sys adsl include", "pppoe hub adsl", "pppoe change adsl", "entry atm 1 name " + atm,
+    "entry atm 1 vc llcencap", "entry atm 1 upvci " + vci, "entry atm 1 upvpi " + vpi, "sys adslmode pppoe",
+    "save sys", "reboot"]]
+want.insert(2, clock)
+if len(lines) != len(want) or not all(re.fullmatch(w, l) for w, l in zip(want, lines)):
+    print("sent:", *lines, sep="\n  ")
+    sys.exit(1)
+EOF
+}
+
 # ---- test: the whole wizard on a base without a password ------------------------------
 test_full_path() {
   start_sim full --reply-delay-ms "${REPLY_DELAY_MS:-0}"
@@ -224,23 +251,7 @@ test_full_path() {
   [ "$code" = 0 ] || fail "the wizard ended with $code after the finish button"
   pass "full path: the wizard ends with 0"
 
-  # What reached the base after the last administrator login, in order.
-  python3 - "$work/full.transcript" <<'EOF' || fail "the commands sent to the base"
-import json, re, sys
-events = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
-last = max(i for i, e in enumerate(events) if e.get("login") == "Admin" and e.get("ok"))
-lines = [e["line"] for e in events[last + 1:] if "line" in e]
-clock = r"time \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d"
-want = [re.escape(line) for line in [
-    "admin ,********,********", "sys name VxBase-1", "sys mode router", "entry wan 22 connection mode pppoe",
-    "sys adsl include", "pppoe hub adsl", "pppoe change adsl", "entry atm 1 name eAccess PPPoE",
-    "entry atm 1 vc llcencap", "entry atm 1 upvci 32", "entry atm 1 upvpi 0", "sys adslmode pppoe",
-    "save sys", "reboot"]]
-want.insert(2, clock)
-if len(lines) != len(want) or not all(re.fullmatch(w, l) for w, l in zip(want, lines)):
-    print("sent:", *lines, sep="\n  ")
-    sys.exit(1)
-EOF
+  sent_to_base full VxBase-1 'eAccess PPPoE' 32 0 || fail "the commands sent to the base"
   pass "full path: the commands in the transcript"
   for setting in name=VxBase-1 mode=router adsl=include adslmode=pppoe pppoe_hub=adsl pppoe_change=adsl \
     wan22_mode=pppoe 'atm1_name=eAccess PPPoE' atm1_vc=llcencap atm1_upvci=32 atm1_upvpi=0; do
@@ -317,6 +328,86 @@ test_second_instance() {
   pass "cancel question: Yes ends the wizard with 0, no log without /debug"
 }
 
-test_full_path
-test_second_instance
+# ---- test: a whole registration by the keyboard alone ------------------------------------
+# Tab, Shift+Tab, Space, the arrows and Enter; no mouse, no accelerator. What reaches the
+# base depends on where each page puts the focus when it shows, where Tab goes, a group
+# of options being one stop entered at its checked option, and a field selecting its text
+# when the focus comes into it (a refused entry is retyped, not added to).
+reg_dword() {  # reg_dword KEY NAME: the value as reg prints it (0x...), empty when absent
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }'
+}
+test_keyboard_only() {
+  # An earlier run's line (FTTH) and no dial-up: the walk changes both.
+  wine reg add 'HKCU\Software\Orvan\VxStat\Values' /v AppInfo3 /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Orvan\KobalWL Utilities' /v Dialup /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  start_sim keys
+  start_wizard keys
+  local w
+  w=$(wait_window "$title" 60 page)
+  settle
+  key Return                       # the start page opens on Next
+  w=$(wait_window 'VARNOXベースのセキュリティ設定' 60)
+  settle 2
+  type_text 'Keys2024'             # the focus is in the password field
+  key Tab                          # the device name the base reported, selected
+  type_text 'my.base'
+  key Return                       # refused: the message, then the name again, selected
+  wait_window "$title" 20 small >/dev/null
+  settle
+  key Return
+  type_text 'VxBase-2'
+  shot "$w" 21-keys-security
+  key Return
+  w=$(wait_window '接続回線の選択' 20)
+  settle
+  key Up Up                        # from the stored FTTH to CATV, then to ADSL
+  shot "$w" 22-keys-line
+  key Return
+  w=$(wait_window 'VARNOXベースの動作モードの選択' 20)
+  settle
+  key Up                           # from the preselected external modem to the internal one
+  key Tab space                    # past the greyed-out external settings: dial-up on
+  shot "$w" 23-keys-mode
+  key Return
+  w=$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)
+  settle
+  key Tab                          # from the provider list (eAccess PPPoA) to the name
+  type_text 'Keyboard-1'
+  key Tab Right                    # the method, entered at PPPoA: PPPoE
+  key Tab Up                       # the encapsulation, entered at VC: LLC
+  key Tab
+  type_text '31'
+  key Tab
+  type_text '8'
+  key Return                       # VCI 31 refused: the message, then the VCI again
+  wait_window "$title" 20 small >/dev/null
+  settle
+  key Return
+  type_text '35'
+  shot "$w" 24-keys-adsl-parameters
+  key Return
+  w=$(wait_window '設定内容の登録' 20)
+  settle
+  key Tab Tab Tab Tab              # round the four stops and back to the execute button,
+  key shift+Tab shift+Tab shift+Tab shift+Tab
+  shot "$w" 25-keys-confirmation
+  key Return                       # which the page opened on
+  w=$(wait_window 'ベース基本設定ウィザード終了' 120)
+  settle
+  key Return
+  local code
+  code=$(wait_exit keys 30)
+  stop_sim
+  [ "$code" = 0 ] || fail "the wizard ended with $code after the finish button"
+  pass "keyboard only: the wizard ends with 0"
+  sent_to_base keys VxBase-2 Keyboard-1 35 8 || fail "the commands sent to the base"
+  pass "keyboard only: the commands in the transcript"
+  [ "$(reg_dword 'HKCU\Software\Orvan\VxStat\Values' AppInfo3)" = 0x0 ] || fail "the line stored is not ADSL"
+  [ "$(reg_dword 'HKCU\Software\Orvan\KobalWL Utilities' Dialup)" = 0x1 ] || fail "the dial-up choice stored is not on"
+  pass "keyboard only: ADSL and the dial-up choice stored"
+}
+
+for name in "${tests[@]}"; do
+  "test_$name"
+done
 echo "all win32 end-to-end tests passed"

@@ -53,6 +53,7 @@ public:
     // ---- Acting as the user (see UserInput.h) ----
     bool Click(Control& c) { return input::Click(c); }
     bool TypeText(Edit& e, std::string_view text) { return input::TypeText(e, text); }
+    bool TypeKeys(Form& f, std::string_view text) { return input::TypeKeys(f, text); }
     bool SetCheck(CheckBox& b, bool on) { return input::SetCheck(b, on); }
     bool ChooseItem(ComboBox& c, int index) { return input::ChooseItem(c, index); }
     bool Hover(Control* c) { return input::Hover(c); }
@@ -60,6 +61,7 @@ public:
     bool PressEscape(Form& f) { return input::PressEscape(f); }
     bool PressAccelerator(Form& f, char key) { return input::PressAccelerator(f, key); }
     bool PressTab(Form& f, bool forward = true) { return input::PressTab(f, forward); }
+    bool PressArrow(Form& f, bool forward) { return input::PressArrow(f, forward); }
     bool RequestClose(Form& f) { return input::RequestClose(f); }
 
     // ---- Script ----

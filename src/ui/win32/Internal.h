@@ -59,6 +59,9 @@ void RelayoutChildren(Control& control);
 // Keeps the push-button look of the default button in step with the focus, as a dialog
 // does: the focused button is the default while it has the focus.
 void UpdateDefaultButtons(Form& form, Control* focused);
+// Puts the model's tab stops and groups onto the windows below root (WS_TABSTOP,
+// WS_GROUP): the tab order depends on places and checks set after the windows are made.
+void ApplyTabStyles(Control& root);
 
 // ---- Messages (Messages.cpp) ------------------------------------------------------------
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -73,6 +76,9 @@ bool HandleDialogKey(const MSG& msg);
 void TrackMouse();
 // The program is setting the native focus itself: the model already knows.
 extern bool settingFocus;
+// The model is hearing of a change a native control made itself (typed text, a focus
+// taken by a click): what follows from it in the model is not put back onto the window.
+extern bool nativeChange;
 extern Cursor currentCursor;
 
 // ---- GDI and DPI (Gdi.cpp) --------------------------------------------------------------

@@ -13,6 +13,7 @@
 namespace ui::win32 {
 
 bool settingFocus = false;
+bool nativeChange = false;
 Cursor currentCursor = Cursor::Arrow;
 
 namespace {
@@ -75,7 +76,9 @@ LRESULT ControlColors(HDC dc, HWND child) {
 void EditChanged(Edit& edit, HWND hwnd) {
     const std::string text = ReadWindowText(hwnd);
     if (text == edit.Text()) return;
+    nativeChange = true;
     input::TypeText(edit, text);
+    nativeChange = false;
     // Refused or cut: the window shows what the model holds.
     if (ReadWindowText(hwnd) != edit.Text()) SetWindowTextW(hwnd, WindowText(edit.Text()).c_str());
 }
@@ -302,7 +305,9 @@ LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         if (!settingFocus)
             if (Peer* peer = PeerOf(hwnd)) {
                 settingFocus = true;
-                peer->control->SetFocus();
+                nativeChange = true;
+                input::FocusByMouse(*peer->control);
+                nativeChange = false;
                 settingFocus = false;
             }
         break;
@@ -318,19 +323,6 @@ namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-// Arrow keys in a group of options move to the next option of the same parent and
-// choose it, as a dialog does.
-void MoveInOptionGroup(RadioButton& option, bool forward) {
-    std::vector<RadioButton*> group;
-    for (RadioButton* other : option.Group())
-        if (other->CanFocus() || other == &option) group.push_back(other);
-    if (group.size() < 2) return;
-    size_t i = 0;
-    while (group[i] != &option) ++i;
-    i = forward ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
-    input::Click(*group[i]);
-}
-
 // What the focused control does with a dialog key, before the form's own handling.
 enum class KeyUse {
     Form,  // the form handles it (Enter, Escape) or nobody does
@@ -338,22 +330,19 @@ enum class KeyUse {
     Used,  // done here
 };
 
-KeyUse FocusedKey(Control& focused, HWND hwnd, int key) {
+KeyUse FocusedKey(Form& form, Control& focused, HWND hwnd, int key) {
+    // A multi-line box keeps Enter (a line break, or nothing when it is read-only).
+    if (key == VK_RETURN && focused.TakesEnter()) return KeyUse::Kept;
+    // Arrows in a group of options move in the group (the model's); elsewhere the
+    // native control moves its caret or its choice.
+    if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN)
+        return input::PressArrow(form, key == VK_RIGHT || key == VK_DOWN) ? KeyUse::Used : KeyUse::Kept;
     KeyUse use = KeyUse::Form;
     VisitAs(focused,
-        // A multi-line box takes Enter as a line break.
-        [&](Memo& memo) {
-            if (key == VK_RETURN && !memo.ReadOnly()) use = KeyUse::Kept;
-        },
         // A dropped-down list takes Enter and Escape to close itself.
         [&](ComboBox&) {
             if ((key == VK_RETURN || key == VK_ESCAPE) && SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0))
                 use = KeyUse::Kept;
-        },
-        [&](RadioButton& option) {
-            if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) return;
-            MoveInOptionGroup(option, key == VK_RIGHT || key == VK_DOWN);
-            use = KeyUse::Used;
         },
         [](Control&) {});
     return use;
@@ -377,7 +366,7 @@ bool HandleDialogKey(const MSG& msg) {
         return letter && input::PressAccelerator(*form, char(key));
     }
     if (focused) {
-        switch (FocusedKey(*focused, msg.hwnd, key)) {
+        switch (FocusedKey(*form, *focused, msg.hwnd, key)) {
         case KeyUse::Kept: return false;
         case KeyUse::Used: return true;
         case KeyUse::Form: break;

@@ -101,6 +101,7 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
         if (owner != hwnd) SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, LONG_PTR(owner));
     }
     ApplyProperty(form, Property::Bounds);
+    ApplyTabStyles(form);
     ShowWindow(hwnd, form.GetWindowState() == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
     SetForegroundWindow(hwnd);
     // Laid out for the monitor it appears on.
@@ -150,8 +151,6 @@ void Win32FrontEnd::FocusChanged(Control* focused) {
     settingFocus = true;
     SetFocus(hwnd);
     settingFocus = false;
-    // Moving into an edit with the keyboard selects its text, as dialogs do.
-    if (dynamic_cast<Edit*>(focused)) SendMessageW(hwnd, EM_SETSEL, 0, -1);
 }
 
 void Win32FrontEnd::Repaint(Control& control, RepaintMode kind) {

@@ -149,6 +149,30 @@ void Remake(Control& c, Peer& peer) {
     }
 }
 
+// ---- Tab stops --------------------------------------------------------------------------
+
+// The dialog styles that say where Tab stops, as the model has it (Form::TabStops):
+// WS_TABSTOP on a tab stop, of a group of options only on its checked one (the first
+// when none is); WS_GROUP on every focusable control that starts a group, which is each
+// one but the options after the first of their group.
+DWORD TabStyles(Control& c) {
+    if (!c.Focusable()) return 0;
+    DWORD styles = (c.TabStop() ? WS_TABSTOP : 0) | WS_GROUP;
+    VisitAs(c, [&](RadioButton& option) {
+        const std::vector<RadioButton*> group = option.Group();
+        RadioButton* stop = group.front();
+        for (RadioButton* other : group)
+            if (other->Checked()) stop = other;
+        styles = (&option == stop && option.TabStop() ? WS_TABSTOP : 0) | (&option == group.front() ? WS_GROUP : 0);
+    }, [](Control&) {});
+    return styles;
+}
+
+// The number of UTF-16 units of the first chars characters of a text, as the window has it.
+int Utf16Length(const std::string& text, int chars) {
+    return int(WindowText(FirstChars(text, std::size_t(std::max(chars, 0)))).size());
+}
+
 // ---- Per kind: which native window --------------------------------------------------------
 
 constexpr DWORD Child = WS_CHILD | WS_CLIPSIBLINGS;
@@ -179,22 +203,19 @@ public:
         MakeStandard(L"STATIC", style, 0);
     }
     void Visit(Button& button) override {
-        MakeStandard(L"BUTTON", Child | WS_TABSTOP | (button.IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
+        MakeStandard(L"BUTTON", Child | TabStyles(button) | (button.IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
     }
-    void Visit(RadioButton& option) override {
-        const bool first = option.Group().front() == &option;
-        MakeStandard(L"BUTTON", Child | WS_TABSTOP | BS_RADIOBUTTON | (first ? WS_GROUP : 0), 0);
-    }
-    void Visit(CheckBox&) override { MakeStandard(L"BUTTON", Child | WS_TABSTOP | WS_GROUP | BS_CHECKBOX, 0); }
+    void Visit(RadioButton& option) override { MakeStandard(L"BUTTON", Child | TabStyles(option) | BS_RADIOBUTTON, 0); }
+    void Visit(CheckBox& box) override { MakeStandard(L"BUTTON", Child | TabStyles(box) | BS_CHECKBOX, 0); }
     void Visit(Edit& edit) override {
         peer_.windowBackground = true;
-        if (!MakeStandard(L"EDIT", Child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)) return;
+        if (!MakeStandard(L"EDIT", Child | TabStyles(edit) | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE)) return;
         SendMessageW(peer_.hwnd, EM_SETPASSWORDCHAR, WPARAM(edit.PasswordChar()), 0);
         ApplyImeMode(peer_.hwnd, edit.GetImeMode());
     }
     void Visit(Memo& memo) override {
         peer_.windowBackground = true;
-        DWORD style = Child | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+        DWORD style = Child | TabStyles(memo) | ES_MULTILINE | ES_AUTOVSCROLL;
         const ScrollBars bars = memo.GetScrollBars();
         if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
         if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL;
@@ -205,11 +226,11 @@ public:
         peer_.windowBackground = true;
         const DWORD style =
             combo.Style() == ComboStyle::DropDownList ? CBS_DROPDOWNLIST : (CBS_DROPDOWN | CBS_AUTOHSCROLL);
-        MakeStandard(L"COMBOBOX", Child | WS_TABSTOP | WS_VSCROLL | style, 0);
+        MakeStandard(L"COMBOBOX", Child | TabStyles(combo) | WS_VSCROLL | style, 0);
     }
     void Visit(ListBox& list) override {
         peer_.windowBackground = true;
-        DWORD style = Child | WS_VSCROLL | LBS_NOTIFY;
+        DWORD style = Child | TabStyles(list) | WS_VSCROLL | LBS_NOTIFY;
         if (!list.IntegralHeight()) style |= LBS_NOINTEGRALHEIGHT;
         if (!MakeStandard(L"LISTBOX", style, WS_EX_CLIENTEDGE)) return;
         ApplyImeMode(peer_.hwnd, list.GetImeMode());
@@ -308,8 +329,10 @@ public:
     void Visit(Label& label) override { Common(label); }
     void Visit(Button& button) override { Common(button); }
     void Visit(RadioButton& option) override {
-        if (property_ == Property::Checked) return Check(option.Checked());
-        Common(option);
+        if (property_ != Property::Checked) return Common(option);
+        Check(option.Checked());
+        // The group's tab stop follows the checked option.
+        if (option.Parent()) ApplyTabStyles(*option.Parent());
     }
     void Visit(CheckBox& box) override {
         if (property_ == Property::Checked) return Check(box.Checked());
@@ -323,6 +346,13 @@ public:
             return Invalidate();
         case Property::ReadOnly: SendMessageW(hwnd_, EM_SETREADONLY, edit.ReadOnly(), 0); return;
         case Property::MaxLength: SendMessageW(hwnd_, EM_LIMITTEXT, WPARAM(edit.MaxLength()), 0); return;
+        case Property::Selection:
+            // A selection the native control made itself (typing, a click) is already shown.
+            if (!nativeChange) {
+                const int start = Utf16Length(edit.Text(), edit.SelStart());
+                SendMessageW(hwnd_, EM_SETSEL, WPARAM(start), LPARAM(Utf16Length(edit.Text(), edit.SelStart() + edit.SelLength())));
+            }
+            return;
         default: Common(edit);
         }
     }
@@ -511,6 +541,17 @@ void RelayoutChildren(Control& control) {
             ApplyProperty(*child, Property::Picture);  // icons are loaded at the control's size
         }
         RelayoutChildren(*child);
+    }
+}
+
+void ApplyTabStyles(Control& root) {
+    for (auto& child : root.Children()) {
+        if (HWND hwnd = HwndOf(child.get())) {
+            const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+            const LONG_PTR wanted = (style & ~LONG_PTR(WS_TABSTOP | WS_GROUP)) | LONG_PTR(TabStyles(*child));
+            if (wanted != style) SetWindowLongPtrW(hwnd, GWL_STYLE, wanted);
+        }
+        ApplyTabStyles(*child);
     }
 }
 
