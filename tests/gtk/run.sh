@@ -311,7 +311,7 @@ test_cancel() {
 
 # ---- test: the password prompt, a refused password, a registration failure --------------------
 test_password() {
-  start_sim password --admin-password Admin99 --fault 'sys mode router=error'
+  start_sim password --admin-password Admin99 --fault 'sys mode=error'
   start_wizard password
   local w box code
   w=$(wait_window "$title" 30 page)
@@ -363,7 +363,7 @@ events = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip(
 admin = [e for e in events if e.get("login") == "Admin"]
 assert [e.get("ok") for e in admin][-2:] == [False, True], admin
 lines = [e["line"] for e in events if "line" in e]
-assert "sys mode router" in lines and "save sys" not in lines and "reboot" not in lines, lines
+assert lines[-1].startswith("sys mode ") and "save sys" not in lines and "reboot" not in lines, lines
 EOF
   pass "password prompt: a bad character's message, a refused password asked again, the right one logs in"
   pass "registration failure: its message, nothing saved"

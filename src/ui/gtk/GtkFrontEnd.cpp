@@ -414,10 +414,9 @@ void GtkFrontEnd::FocusChanged(Control* focused) {
     GtkWidget* window = WidgetOf(form);
     if (!window || !gtk_widget_get_visible(window)) return;
     GtkWidget* target = peer->inner ? peer->inner : peer->widget;
+    if (gtk_window_get_focus(GTK_WINDOW(window)) == target) return;
     Applying guard;
-    if (gtk_window_get_focus(GTK_WINDOW(window)) != target) gtk_widget_grab_focus(target);
-    // Moving into a field from the program or the keyboard selects its text, as dialogs do.
-    if (GTK_IS_ENTRY(target)) gtk_editable_select_region(GTK_EDITABLE(target), 0, -1);
+    gtk_widget_grab_focus(target);
 }
 
 void GtkFrontEnd::Repaint(Control& control, RepaintMode kind) {

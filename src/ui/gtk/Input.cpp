@@ -54,7 +54,9 @@ void OnEntryChanged(GtkEditable* editable, gpointer) {
     if (!edit) return;
     const std::string text = gtk_entry_get_text(GTK_ENTRY(widget));
     if (text == edit->Text()) return;
+    nativeChange = true;
     input::TypeText(*edit, text);
+    nativeChange = false;
     if ((peer = LivePeer(widget)) == nullptr) return;
     if (edit->Text() != gtk_entry_get_text(GTK_ENTRY(widget))) g_idle_add(RestoreEntry, g_object_ref(widget));
 }
@@ -94,9 +96,11 @@ void OnSetFocus(GtkWindow*, GtkWidget* focus, gpointer) {
     if (!peer || !peer->control->Focusable()) return;
     Control& c = *peer->control;
     Form* form = c.OwnerForm();
-    if (!form || form->ActiveControl() == &c || !App().AcceptsInput(*form)) return;
+    if (!form || form->ActiveControl() == &c) return;
     Applying guard;
-    c.SetFocus();
+    nativeChange = true;
+    input::FocusByMouse(c);
+    nativeChange = false;
 }
 
 gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -127,19 +131,6 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
 // focus, as the model alone moves it.
 gboolean OnKeynavFailed(GtkWidget*, GtkDirectionType, gpointer) { return TRUE; }
 
-// Arrow keys in a group of options move to the next option of the same parent that can
-// take the focus and choose it, as a dialog does.
-void MoveInOptionGroup(RadioButton& option, bool forward) {
-    std::vector<RadioButton*> group;
-    for (RadioButton* other : option.Group())
-        if (other->CanFocus() || other == &option) group.push_back(other);
-    if (group.size() < 2) return;
-    std::size_t i = 0;
-    while (group[i] != &option) ++i;
-    i = forward ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
-    input::Click(*group[i]);
-}
-
 bool IsArrow(guint key, bool& forward) {
     switch (key) {
     case GDK_KEY_Down:
@@ -161,40 +152,28 @@ enum class KeyUse {
     Used,    // done here
 };
 
-KeyUse FocusedKey(Control& focused, guint key) {
+KeyUse FocusedKey(Form& form, Control& focused, guint key) {
     bool forward = false;
     const bool arrow = IsArrow(key, forward);
     const bool enter = key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter;
     const bool space = key == GDK_KEY_space || key == GDK_KEY_KP_Space;
+    // A multi-line box keeps Enter (a line break, or nothing when it is read-only).
+    if (enter && focused.TakesEnter()) return KeyUse::Native;
+    // Arrows in a group of options move in the group (the model's); elsewhere the native
+    // widget moves its caret or its choice, or does nothing.
+    if (arrow) return input::PressArrow(form, forward) ? KeyUse::Used : KeyUse::Native;
+    // Space presses what it stands on, as a click from the keyboard.
     KeyUse use = KeyUse::Form;
-    auto clickOnSpace = [&](Control& c) {
-        if (space) {
-            input::Click(c);
-            use = KeyUse::Used;
-        } else if (arrow) {
-            use = KeyUse::Used;  // nothing to move to
-        }
+    auto press = [&](Control& c) {
+        if (!space) return;
+        input::Click(c, FocusCause::Keyboard);
+        use = KeyUse::Used;
     };
     VisitAs(focused,
-        // A multi-line box takes Enter as a line break.
-        [&](Memo& memo) {
-            if (enter && !memo.ReadOnly()) use = KeyUse::Native;
-            if (arrow) use = KeyUse::Native;
-        },
-        [&](RadioButton& option) {
-            if (arrow) {
-                MoveInOptionGroup(option, forward);
-                use = KeyUse::Used;
-            } else if (space) {
-                input::Click(option);
-                use = KeyUse::Used;
-            }
-        },
-        [&](Button& button) { clickOnSpace(button); },
-        [&](CheckBox& box) { clickOnSpace(box); },
-        [&](Control&) {
-            if (arrow) use = KeyUse::Native;
-        });
+        [&](Button& button) { press(button); },
+        [&](RadioButton& option) { press(option); },
+        [&](CheckBox& box) { press(box); },
+        [](Control&) {});
     return use;
 }
 
@@ -291,7 +270,7 @@ gboolean FormKeyPress(GtkWidget* window, GdkEventKey* event, gpointer) {
     }
     if (ctrl) return FALSE;
     if (Control* focused = form->ActiveControl()) {
-        switch (FocusedKey(*focused, key)) {
+        switch (FocusedKey(*form, *focused, key)) {
         case KeyUse::Used: return TRUE;
         case KeyUse::Native:
             // To the focused widget only: never to the window's own focus movement.

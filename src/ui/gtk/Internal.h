@@ -50,6 +50,9 @@ Form* FormOfGdkWindow(GdkWindow* window);
 
 // The model is setting a native widget itself: signals that follow are not the user's.
 extern int applying;
+// The model is hearing of a change the native widget made itself (typed text, a focus
+// taken by a click): what follows from it in the model is not put back onto the widget.
+extern bool nativeChange;
 struct Applying {
     Applying() { ++applying; }
     ~Applying() { --applying; }

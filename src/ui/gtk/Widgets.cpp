@@ -12,6 +12,7 @@
 namespace ui::gtk {
 
 int applying = 0;
+bool nativeChange = false;
 
 namespace {
 
@@ -405,6 +406,13 @@ public:
         case Property::Appearance: return ApplyPassword(edit, entry);
         case Property::ReadOnly: gtk_editable_set_editable(GTK_EDITABLE(entry), !edit.ReadOnly()); return;
         case Property::MaxLength: gtk_entry_set_max_length(entry, edit.MaxLength()); return;
+        case Property::Selection:
+            // A selection the entry made itself (typing, a click) is already shown.
+            if (!nativeChange) {
+                Applying guard;
+                gtk_editable_select_region(GTK_EDITABLE(entry), edit.SelStart(), edit.SelStart() + edit.SelLength());
+            }
+            return;
         default: Common(edit);
         }
     }
