@@ -270,8 +270,9 @@ test_cancel() {
   key Return
   code=$(wait_exit second 10)
   [ "$code" = 1 ] || fail "the second copy ended with $code"
-  settle
-  focused_on "$w" || fail "the running copy's page did not come to the front"
+  local front=no
+  for _ in $(seq 30); do focused_on "$w" && { front=yes; break; }; sleep 0.1; done
+  [ "$front" = yes ] || fail "the running copy's page did not come to the front"
   pass "second copy: message, exit code 1, the running copy in front"
 
   # While the probe talks to the base, a click on the page's Cancel does nothing.

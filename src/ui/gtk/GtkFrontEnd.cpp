@@ -60,7 +60,7 @@ entry selection, textview text selection, treeview.view:selected {
 }
 scrolledwindow.frame { border: 1px solid #a0a0a0; border-radius: 0; }
 scrolledwindow, textview, textview text, treeview.view { background-color: #ffffff; color: #000000; }
-treeview.view { -GtkTreeView-vertical-separator: 0; -GtkTreeView-horizontal-separator: 0; }
+treeview, treeview.view { -GtkTreeView-vertical-separator: 0; -GtkTreeView-horizontal-separator: 0; padding: 0; }
 scrollbar { background-color: #f0f0f0; border: none; }
 scrollbar slider { min-width: 10px; min-height: 10px; border-radius: 0; background-color: #cdcdcd; border: 2px solid #f0f0f0; }
 combobox button, combobox button.combo {
@@ -289,27 +289,32 @@ void FilterEvent(GdkEvent* event, gpointer) {
 
 bool BringToFrontByTitle(const char* titleUtf8) { return RequestFrontByTitle(titleUtf8); }
 
-void OnAfterPaint(GdkFrameClock*, gpointer data) { *static_cast<bool*>(data) = true; }
+void OnAfterPaint(GdkFrameClock*, gpointer data) { --*static_cast<int*>(data); }
 
-// Draws a window now, as the program may go on to block before it processes messages
-// again: the main loop runs until the window's frame has been painted (or a short while
+// Draws windows now, as the program may go on to block before it processes messages
+// again: the main loop runs until each window's frame has been painted (or a short while
 // has passed, as for a window the window manager has not shown yet), the user's input
 // meanwhile kept for later.
-void PaintNow(GtkWidget* window) {
+void PaintNow(const std::vector<GtkWidget*>& windows) {
     constexpr gint64 LongestWaitUs = 150 * 1000;
-    if (!window || !gtk_widget_get_mapped(window) || paintOnly) return;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    if (!clock) return;
-    bool painted = false;
-    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
-    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    if (paintOnly) return;
+    int waiting = 0;
+    std::vector<std::pair<GdkFrameClock*, gulong>> handlers;
+    for (GtkWidget* window : windows) {
+        GdkFrameClock* clock = window && gtk_widget_get_mapped(window) ? gtk_widget_get_frame_clock(window) : nullptr;
+        if (!clock) continue;
+        handlers.emplace_back(clock, g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &waiting));
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+        ++waiting;
+    }
+    if (handlers.empty()) return;
     paintOnly = true;
     const gint64 start = g_get_monotonic_time();
-    while (!painted && g_get_monotonic_time() - start < LongestWaitUs)
+    while (waiting > 0 && g_get_monotonic_time() - start < LongestWaitUs)
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     paintOnly = false;
-    g_signal_handler_disconnect(clock, handler);
-    gdk_display_flush(gtk_widget_get_display(window));
+    for (auto& [clock, handler] : handlers) g_signal_handler_disconnect(clock, handler);
+    gdk_display_flush(gdk_display_get_default());
     std::vector<GdkEvent*> events;
     events.swap(deferred);
     for (GdkEvent* event : events) {
@@ -317,6 +322,8 @@ void PaintNow(GtkWidget* window) {
         gdk_event_free(event);
     }
 }
+
+void PaintNow(GtkWidget* window) { PaintNow(std::vector<GtkWidget*>{window}); }
 
 }  // namespace
 
@@ -436,7 +443,17 @@ ModalResult GtkFrontEnd::MessageBox(const MessageBoxRequest& request) {
     return result;
 }
 
-void GtkFrontEnd::ProcessingMessages() { batch_ = 0; }
+void GtkFrontEnd::ProcessingMessages() {
+    batch_ = 0;
+    // What the program changed since is drawn now, as a busy desktop program's windows
+    // are repainted whenever it processes its messages.
+    if (!drawPending) return;
+    drawPending = false;
+    std::vector<GtkWidget*> windows;
+    for (Form* form : App().Forms())
+        if (GtkWidget* window = WidgetOf(form); window && form->Visible()) windows.push_back(window);
+    PaintNow(windows);
+}
 
 bool GtkFrontEnd::ProcessOne() {
     // A batch that never ends (something always ready) still gives way after a while.

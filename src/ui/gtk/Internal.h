@@ -53,6 +53,8 @@ extern int applying;
 // The model is hearing of a change the native widget made itself (typed text, a focus
 // taken by a click): what follows from it in the model is not put back onto the widget.
 extern bool nativeChange;
+// The model changed something shown since the windows were last drawn.
+extern bool drawPending;
 struct Applying {
     Applying() { ++applying; }
     ~Applying() { --applying; }

@@ -13,6 +13,7 @@ namespace ui::gtk {
 
 int applying = 0;
 bool nativeChange = false;
+bool drawPending = false;
 
 namespace {
 
@@ -313,6 +314,11 @@ void ApplyComboItems(ComboBox& combo, Peer& peer) {
 
 void ApplyListItems(ListBox& list, Peer& peer) {
     Applying guard;
+    // Rows of the list's item height (known once the layout has been read).
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(peer.inner), 0);
+    GList* cells = column ? gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column)) : nullptr;
+    for (GList* l = cells; l; l = l->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(l->data), -1, list.ItemHeight());
+    g_list_free(cells);
     const auto& items = list.Items();
     const int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(peer.rows), nullptr);
     GtkTreeIter iter;
@@ -599,6 +605,7 @@ void ApplyAll(Control& c) {
 void ApplyProperty(Control& c, Property property) {
     Peer* peer = PeerOf(c);
     if (!peer || !peer->widget) return;
+    drawPending = true;
     Applier applier(*peer, property);
     c.Accept(applier);
 }
