@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
 # Does the wizard's job on this machine: starts the bundled base-station simulator on
-# loopback as a new base (internal ADSL modem, no administrator password), points the
-# device library at it and runs the wizard against it with the README's example answers,
-# printing what the user would see. Afterwards it prints the base's saved configuration.
+# loopback as a new base (internal ADSL modem, no administrator password) and points the
+# device library at it. On a desktop (a usable $DISPLAY or $WAYLAND_DISPLAY) it opens the
+# wizard's windows (vxsyswiz); without one, or with --unattended, it runs the wizard
+# unattended with the README's example answers, printing what the user would see.
+# Afterwards it prints the base's saved configuration.
 #
-#   ./scripts/run.sh [wizard options...]      e.g. ./scripts/run.sh /debug
+#   ./scripts/run.sh [--unattended] [wizard options...]      e.g. ./scripts/run.sh /debug
 #
-# Stopping the wizard (or Ctrl-C) stops the simulator.
+# The wizard ending (or Ctrl-C) stops the simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+unattended=no
+if [ "${1:-}" = "--unattended" ]; then
+  unattended=yes
+  shift
+fi
+
 ./scripts/install-deps.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "${JOBS:-$(nproc)}" \
-  --target vxsyswiz-cli varnox-basesim varnox-scramble varnox_qlnsys varnox_vxstat
+  --target vxsyswiz vxsyswiz-cli varnox-basesim varnox-scramble varnox_qlnsys varnox_vxstat
 bin="$root/build/linux/bin"
+
+# A display the wizard can open: an X server that answers, or a Wayland socket.
+display_usable() {
+  if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    local socket=$WAYLAND_DISPLAY
+    [ "${socket#/}" != "$socket" ] || socket="${XDG_RUNTIME_DIR:-/nonexistent}/$socket"
+    [ -S "$socket" ] && return 0
+  fi
+  return 1
+}
+if [ "$unattended" = no ] && ! display_usable; then unattended=nodisplay; fi
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/varnox-run.XXXXXX")
 program="$run/program"            # the wizard's program directory: VARNOX.INI, report log
@@ -63,12 +83,20 @@ export VARNOX_BASE_ADDRESS=127.0.0.1
 VARNOX_BASE_PORT=$(cat "$run/port")
 export VARNOX_BASE_PORT
 echo "Simulated base on 127.0.0.1:$VARNOX_BASE_PORT (files in $run)"
-# No desktop front-end exists yet on Linux: the wizard runs unattended.
-echo "Running the wizard with docs/answers-example.ini"
-echo
-
 status=0
-"$bin/vxsyswiz-cli" --answers "$root/docs/answers-example.ini" --program-dir "$program" "$@" || status=$?
+if [ "$unattended" = no ]; then
+  echo "Opening the wizard (vxsyswiz); it talks to the simulated base. Close it to stop."
+  "$bin/vxsyswiz" --program-dir "$program" "$@" || status=$?
+else
+  if [ "$unattended" = nodisplay ]; then
+    echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY names one that answers): the wizard"
+    echo "runs unattended. For its windows, run ./scripts/run.sh in a terminal of your desktop"
+    echo "session (or with DISPLAY set to a running X server, e.g. over ssh -X)."
+  fi
+  echo "Running the wizard with docs/answers-example.ini"
+  echo
+  "$bin/vxsyswiz-cli" --answers "$root/docs/answers-example.ini" --program-dir "$program" "$@" || status=$?
+fi
 stop_simulator
 
 echo

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the linux and asan presets, the Windows cross-build with
-# its unit tests under wine, then VxSysWiz.exe end to end under wine and Xvfb, then the
-# two packages (Debian package and MSI). The wine prefix they share is made in the
-# background while the native builds run. The time of each step is printed at the end.
+# Builds and runs every test: the linux and asan presets, the desktop wizard (GTK) end to
+# end under Xvfb, the Windows cross-build with its unit tests under wine, VxSysWiz.exe end
+# to end under wine and Xvfb, then the two packages (Debian package and MSI). The wine
+# prefix they share is made in the background while the native builds run. The time of
+# each step is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -50,6 +51,9 @@ ctest --preset linux -j "$wait_jobs" -LE e2e >build/linux-tests.log 2>&1 &
 linux_tests=$!
 step "asan build (linux tests alongside)" build asan
 step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
+# The desktop wizard under Xvfb, while nothing else runs: it drives real windows in real
+# time. Run directly: a skip (exit 77) here would hide a missing piece.
+step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
 # Likewise the asan tests beside the Windows build.
 ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
 asan_tests=$!

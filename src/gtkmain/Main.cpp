@@ -1,0 +1,71 @@
+// vxsyswiz [--program-dir DIR] [wizard options...]
+//
+// The wizard on the Linux desktop, with real windows (GTK). The program directory (the
+// profile file VARNOX.INI, the report log, the run-time libraries looked for first) is the
+// executable's own, symbolic links resolved, unless --program-dir names another. Exit
+// code 1 when another copy is running, 2 for a bad command line or no display, else 0.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Parent.h"
+#include "pages/Start.h"
+#include "platform/Platform.h"
+#include "ui/gtk/GtkFrontEnd.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+    out << "usage: vxsyswiz [--program-dir DIR] [wizard options...]\n"
+           "The VARNOX base set-up wizard. Wizard options are those of the Windows program\n"
+           "(/debug, /nonrp, /normalmode, /x:N, /y:N, ...). --program-dir names the directory\n"
+           "the wizard treats as its own (profile file VARNOX.INI, report log); default: the\n"
+           "program's directory. The base is found at VARNOX_BASE_ADDRESS and\n"
+           "VARNOX_BASE_PORT when they are set (see README.md). GTK's options (--display...)\n"
+           "are taken too. Without a display, vxsyswiz-cli runs the wizard from an answers file.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            Usage(std::cout);
+            return 0;
+        }
+    ui::gtk::GtkFrontEnd frontEnd(&argc, &argv);
+    if (!frontEnd.Opened()) {
+        std::cerr << "vxsyswiz: cannot open the display; vxsyswiz-cli runs the wizard without one\n";
+        return 2;
+    }
+
+    std::string programDir;
+    std::vector<std::string> options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--program-dir" && i + 1 < argc) {
+            programDir = argv[++i];
+        } else if (!arg.empty() && arg[0] == '/') {
+            options.push_back(arg);
+        } else {
+            Usage(std::cerr);
+            return 2;
+        }
+    }
+    // Argument 0 gives the wizard its program directory, as the Windows program's full path does.
+    std::vector<std::string> args;
+    if (programDir.empty()) {
+        args.push_back(platform::ExecutablePath());
+    } else {
+        if (programDir.back() != '/') programDir += '/';
+        args.push_back(programDir + "vxsyswiz");
+    }
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> wizardArgv;
+    for (std::string& arg : args) wizardArgv.push_back(arg.data());
+    wizardArgv.push_back(nullptr);
+
+    frontEnd.Install();
+    return RunWizard(int(args.size()), wizardArgv.data(), frontEnd, &StartPage);
+}
