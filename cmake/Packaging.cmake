@@ -2,17 +2,18 @@
 # Included from the top CMakeLists.txt before the targets; the package is set up once
 # they all exist (deferred to the end of the top directory).
 #
-# The wizard treats the directory of its own executable as its program directory: it
-# loads libqlnsys.so and libvxstat.so from there and reads VARNOX.INI there (on Windows,
-# everything in one folder). The installed Linux layout keeps that directory whole and
-# private, and puts what users and administrators touch where they look for it:
+# The wizard treats the directory of its own executable (symbolic links resolved) as its
+# program directory: it loads libqlnsys.so and libvxstat.so from there and reads
+# VARNOX.INI there (on Windows, everything in one folder). The installed Linux layout
+# keeps that directory whole and private, and puts what users and administrators touch
+# where they look for it:
 #
-#   /usr/lib/varnox/wizard/ the program directory: vxsyswiz, vxsyswiz-cli,
-#                           libqlnsys.so, libvxstat.so,
+#   /usr/libexec/vxsyswiz/  the program directory: vxsyswiz (installed by src/gtkmain),
+#                           vxsyswiz-cli, libqlnsys.so, libvxstat.so,
 #                           VARNOX.INI -> /etc/varnox/VARNOX.INI,
 #                           QLNSYS.INI -> /etc/varnox/QLNSYS.INI
-#   /usr/bin/               vxsyswiz, vxsyswiz-cli (scripts that start the programs
-#                           above), varnox-basesim, varnox-scramble
+#   /usr/bin/               vxsyswiz, vxsyswiz-cli (links to the programs above),
+#                           varnox-basesim, varnox-scramble
 #   /etc/varnox/            VARNOX.INI (service account, provider profiles) and
 #                           QLNSYS.INI (the base's address): configuration files
 #   /usr/share/...          desktop entry, icons, manual pages, documents
@@ -24,14 +25,13 @@ if(WIN32)
   set(VARNOX_INSTALL_PROGRAM_DIR .)
   set(VARNOX_INSTALL_LIBRARY_DIR .)
 else()
-  # (One level below /usr/lib/varnox: CPack would have the package run ldconfig for
-  # shared objects directly in a folder of /usr/lib, and these are private.)
-  set(VARNOX_INSTALL_PROGRAM_DIR lib/varnox/wizard)
-  set(VARNOX_INSTALL_LIBRARY_DIR lib/varnox/wizard)
+  # The desktop program's own rule (src/gtkmain) names the same directory.
+  set(VARNOX_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/vxsyswiz)
+  set(VARNOX_INSTALL_LIBRARY_DIR ${CMAKE_INSTALL_LIBEXECDIR}/vxsyswiz)
   set(VARNOX_INSTALL_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/varnox)
 endif()
-# The desktop program's target; it is installed with its desktop entry, icon and manual
-# page.
+# The desktop program's target (its folder installs it); the package adds its desktop
+# entry, icons and manual page.
 set(VARNOX_DESKTOP_PROGRAM vxsyswiz CACHE STRING "Target of the desktop wizard (Linux)")
 set(VARNOX_PACKAGE_NAME varnox-wizard)
 set(VARNOX_PACKAGE_RELEASE 1)
@@ -40,15 +40,11 @@ set(VARNOX_PACKAGE_CONTACT "VARNOX <support@varnox.example>")
 set(VARNOX_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(VARNOX_PACKAGING_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 
-# varnox_install_program(target [DESKTOP]): installs one of the wizard's programs into
-# the program directory, beside the libraries. On Linux a script of the same name in
-# /usr/bin starts it there, so that its program directory is always the real one
-# (a symbolic link would hand the program /usr/bin as its directory when started by
-# path). DESKTOP: the desktop program, with its desktop entry, icons and manual page.
+# varnox_install_program(target): installs one of the wizard's programs into the program
+# directory, beside the libraries; on Linux with a link of the same name in /usr/bin
+# (the program resolves it to find its directory).
 function(varnox_install_program target)
-  cmake_parse_arguments(ARG "DESKTOP" "" "" ${ARGN})
   install(TARGETS ${target} RUNTIME DESTINATION ${VARNOX_INSTALL_PROGRAM_DIR} COMPONENT wizard)
-  set_property(GLOBAL APPEND PROPERTY VARNOX_INSTALLED_PROGRAMS ${target})
   if(WIN32)
     return()
   endif()
@@ -56,20 +52,13 @@ function(varnox_install_program target)
   if(NOT name)
     set(name ${target})
   endif()
-  set(VARNOX_PROGRAM_NAME ${name})
-  configure_file(${VARNOX_PACKAGING_DIR}/linux/start-program.sh.in
-                 ${VARNOX_PACKAGING_BUILD_DIR}/bin/${name} @ONLY NEWLINE_STYLE UNIX)
-  install(PROGRAMS ${VARNOX_PACKAGING_BUILD_DIR}/bin/${name} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT wizard)
+  set(link ${VARNOX_PACKAGING_BUILD_DIR}/bin/${name})
+  file(MAKE_DIRECTORY ${VARNOX_PACKAGING_BUILD_DIR}/bin)
+  file(RELATIVE_PATH target_path ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+       ${CMAKE_INSTALL_PREFIX}/${VARNOX_INSTALL_PROGRAM_DIR}/${name})
+  file(CREATE_LINK ${target_path} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT wizard)
   varnox_install_manual_page(${name})
-  if(ARG_DESKTOP)
-    install(FILES ${VARNOX_PACKAGING_DIR}/linux/vxsyswiz.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT wizard)
-    foreach(size 16 32 48)
-      install(FILES ${VARNOX_PACKAGING_BUILD_DIR}/icons/${size}/vxsyswiz.png
-              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT wizard)
-    endforeach()
-    set_property(GLOBAL PROPERTY VARNOX_DESKTOP_INSTALLED ON)
-  endif()
 endfunction()
 
 # varnox_install_tool(target): a program that needs neither the libraries nor the
@@ -114,13 +103,19 @@ function(varnox_finish_packaging)
   if(WIN32)
     return()
   endif()
-  # The desktop program installs itself the packages' way even where its folder's
-  # CMakeLists has no rule for it.
-  get_property(installed GLOBAL PROPERTY VARNOX_INSTALLED_PROGRAMS)
-  if(TARGET ${VARNOX_DESKTOP_PROGRAM} AND NOT VARNOX_DESKTOP_PROGRAM IN_LIST installed)
-    varnox_install_program(${VARNOX_DESKTOP_PROGRAM} DESKTOP)
+  # The desktop program (its folder's rule installs it and its link): its desktop entry,
+  # icons and manual page.
+  set(desktop OFF)
+  if(TARGET ${VARNOX_DESKTOP_PROGRAM})
+    set(desktop ON)
+    install(FILES ${VARNOX_PACKAGING_DIR}/linux/vxsyswiz.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT wizard)
+    foreach(size 16 32 48)
+      install(FILES ${VARNOX_PACKAGING_BUILD_DIR}/icons/${size}/vxsyswiz.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT wizard)
+    endforeach()
+    varnox_install_manual_page(${VARNOX_DESKTOP_PROGRAM})
   endif()
-  get_property(desktop GLOBAL PROPERTY VARNOX_DESKTOP_INSTALLED)
 
   # Build-time files: icons from the program's icon, the compressed changelog, the
   # configuration files.

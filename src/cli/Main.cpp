@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "unattended/Unattended.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
@@ -43,9 +44,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
     return !line.answers.empty();
 }
 
-// The wizard takes its program directory from argument 0.
+// The wizard takes its program directory from argument 0: the executable's own path,
+// symbolic links resolved (an installation links /usr/bin/vxsyswiz-cli to it), unless
+// --program-dir names another directory.
 std::string ProgramPath(const CommandLine& line, const char* argv0) {
-    if (line.programDir.empty()) return argv0;
+    if (line.programDir.empty()) {
+        const std::string self = platform::ExecutablePath();
+        return self.empty() ? argv0 : self;
+    }
     std::string dir = line.programDir;
     if (dir.back() != '/' && dir.back() != '\\') dir += '/';
     return dir + "vxsyswiz-cli";

@@ -69,25 +69,33 @@ fi
 grep -v 'running with root privileges' "$lintian_out" | grep '^[EWIP]:' || true
 pass "lintian: no error, no warning"
 
-dpkg-deb -c "$deb" | awk '{print $6}' | sed 's,^\./,/,; s,/$,,' | grep -v '^$' >"$work/contents"
+dpkg-deb -c "$deb" >"$work/listing"
+awk '{print $6}' "$work/listing" | sed 's,^\./,/,; s,/$,,' | grep -v '^$' >"$work/contents"
 desktop=0
-grep -qx /usr/bin/vxsyswiz "$work/contents" && desktop=1
+grep -qx /usr/share/applications/vxsyswiz.desktop "$work/contents" && desktop=1
 expected=(
   /usr/bin/vxsyswiz-cli /usr/bin/varnox-basesim /usr/bin/varnox-scramble
-  /usr/lib/varnox/wizard/vxsyswiz-cli /usr/lib/varnox/wizard/libqlnsys.so /usr/lib/varnox/wizard/libvxstat.so
-  /usr/lib/varnox/wizard/VARNOX.INI /usr/lib/varnox/wizard/QLNSYS.INI
+  /usr/libexec/vxsyswiz/vxsyswiz-cli /usr/libexec/vxsyswiz/libqlnsys.so /usr/libexec/vxsyswiz/libvxstat.so
+  /usr/libexec/vxsyswiz/VARNOX.INI /usr/libexec/vxsyswiz/QLNSYS.INI
   /etc/varnox/VARNOX.INI /etc/varnox/QLNSYS.INI
   /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.Debian.gz
   /usr/share/man/man1/vxsyswiz-cli.1.gz /usr/share/man/man1/varnox-basesim.1.gz
   /usr/share/man/man1/varnox-scramble.1.gz
 )
 [ $desktop -eq 1 ] && expected+=(
-  /usr/lib/varnox/wizard/vxsyswiz /usr/share/applications/vxsyswiz.desktop
+  /usr/bin/vxsyswiz /usr/libexec/vxsyswiz/vxsyswiz
   /usr/share/icons/hicolor/48x48/apps/vxsyswiz.png /usr/share/man/man1/vxsyswiz.1.gz
 )
 for path in "${expected[@]}"; do grep -qx "$path" "$work/contents" || fail "the package lacks $path"; done
+# The commands are links into the program directory, which the programs resolve.
+programs=(vxsyswiz-cli)
+[ $desktop -eq 1 ] && programs+=(vxsyswiz)
+for name in "${programs[@]}"; do
+  grep -q " \./usr/bin/$name -> \.\./libexec/vxsyswiz/$name\$" "$work/listing" ||
+    fail "/usr/bin/$name is not a link to ../libexec/vxsyswiz/$name"
+done
 # Nothing outside the package's own places (no headers, no static libraries, no tests).
-stray=$(grep -v -E '^/(etc|etc/varnox(/.*)?|usr|usr/bin(/[^/]+)?|usr/lib|usr/lib/varnox(/.*)?|usr/share|usr/share/(doc|man|man/man1|applications|icons)|usr/share/doc/'"$package"'(/.*)?|usr/share/man/man1/[^/]+\.1\.gz|usr/share/applications/vxsyswiz\.desktop|usr/share/icons/hicolor(/[0-9x]+(/apps(/vxsyswiz\.png)?)?)?)$' \
+stray=$(grep -v -E '^/(etc|etc/varnox(/.*)?|usr|usr/bin(/[^/]+)?|usr/libexec|usr/libexec/vxsyswiz(/[^/]+)?|usr/share|usr/share/(doc|man|man/man1|applications|icons)|usr/share/doc/'"$package"'(/.*)?|usr/share/man/man1/[^/]+\.1\.gz|usr/share/applications/vxsyswiz\.desktop|usr/share/icons/hicolor(/[0-9x]+(/apps(/vxsyswiz\.png)?)?)?)$' \
   "$work/contents" || true)
 [ -z "$stray" ] || fail "unexpected files in the package: $stray"
 depends=$(dpkg-deb -f "$deb" Depends)
