@@ -142,10 +142,14 @@ stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null ||
 export VARNOX_CONFIG_DIR=$work/config
 
 start_sim cli
+# The base's port as an administrator sets it, in /etc/varnox/QLNSYS.INI (the address stays
+# in the environment, so nothing but loopback is ever dialled).
+$sudo sed -i "s/^;Port=.*/Port=$VARNOX_BASE_PORT/" /etc/varnox/QLNSYS.INI
 # From another directory, by its installed path: the program finds its libraries and
 # /etc/varnox/VARNOX.INI through its own program directory, whatever the caller's.
 code=0
-(cd / && /usr/bin/vxsyswiz-cli --answers "$root/docs/answers-example.ini") >"$work/cli.out" 2>&1 || code=$?
+(cd / && unset VARNOX_BASE_PORT && /usr/bin/vxsyswiz-cli --answers "$root/docs/answers-example.ini") \
+  >"$work/cli.out" 2>&1 || code=$?
 stop_sim
 [ $code -eq 0 ] || { cat "$work/cli.out"; fail "vxsyswiz-cli exited with $code"; }
 grep -q '^name=Office-1$' "$work/cli.state" && grep -q '^adslmode=pppoe$' "$work/cli.state" &&
@@ -154,7 +158,7 @@ grep -q '^name=Office-1$' "$work/cli.state" && grep -q '^adslmode=pppoe$' "$work
 # The service account of /etc/varnox/VARNOX.INI is what logged in.
 grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/cli.transcript" ||
   fail "no login with the service account of /etc/varnox/VARNOX.INI in the transcript"
-pass "installed vxsyswiz-cli registered the installed simulator ($(grep -c '^ \* ' "$work/cli.out") progress lines)"
+pass "installed vxsyswiz-cli registered the installed simulator, with the service account and port of /etc/varnox ($(grep -c '^ \* ' "$work/cli.out") progress lines)"
 
 if [ $desktop -eq 1 ]; then
   for tool in Xvfb xdotool; do command -v $tool >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"; done
