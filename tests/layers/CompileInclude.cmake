@@ -6,7 +6,8 @@ set(flags)
 foreach(dir ${INCLUDES})
   list(APPEND flags -I${dir})
 endforeach()
-execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${source}
+# The compiler's own words are matched below: in English whatever the caller's locale.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE=C ${CXX} -std=c++20 -fsyntax-only ${flags} ${source}
                 RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
 string(FIND "${errors}" "${HEADER}: No such file or directory" not_found)
 if(EXPECTED STREQUAL "missing" AND (result EQUAL 0 OR not_found EQUAL -1))
