@@ -16,11 +16,18 @@
 
 namespace {
 
-// How long a read waits for the base when nothing is waiting. The wait ends as soon as
-// a byte arrives, so it adds no latency; it only bounds how often a caller's polling
-// loop wakes while the base is silent (10 ms: about 0.5% of a core, see
+// How long a plain read waits for the base when nothing is waiting. The wait ends as
+// soon as a byte arrives, so it adds no latency; it only bounds how often a caller's
+// polling loop wakes while the base is silent (10 ms: about 0.5% of a core, see
 // docs/benchmarks.md), and stays far below the callers' time-outs of 500 ms and more.
+// A caller that knows its time-out uses QlnTelnet_RecvBufferWait and wakes only when
+// data comes or its time is up.
 constexpr int kReceiveWaitMs = 10;
+// The longest single wait of QlnTelnet_RecvBufferWait. The system may end a long wait
+// late by a share of its length (Linux lets a poll run over by 0.1 %, 0.2 % for a niced
+// process: 30 ms on a 30 s time-out); waiting in slices of half a second keeps every
+// time-out within a millisecond of its end, for two wake-ups a second.
+constexpr int kLongestWaitMs = 500;
 
 struct DeviceAccess {
     qlnsys::DebugTrace trace;
@@ -110,6 +117,17 @@ DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_SendBuffer(const char* bytes, int len) {
 
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBuffer(char* buf, int len) {
     return Device().session.Receive(buf, len, kReceiveWaitMs);
+}
+
+DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBufferWait(char* buf, int len, int waitMs) {
+    const uint32_t start = platform::TickCount();
+    for (int left = std::max(waitMs, 0);;) {
+        const int n = Device().session.Receive(buf, len, std::min(left, kLongestWaitMs));
+        if (n != 0) return n;
+        // Nothing yet (or telnet negotiation only): wait on for the rest of the time.
+        left = waitMs - static_cast<int>(platform::TickCount() - start);
+        if (left <= 0) return 0;
+    }
 }
 
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_Disconnect(void) {
