@@ -3,10 +3,13 @@
 # usage: bench/run.sh [BUILD_DIR] [link_bench options...]   (default build/linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/linux}
-shift || true
+build=build/linux
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build=$1
+  shift
+fi
 if [ ! -f "$build/build.ninja" ]; then
   cmake --preset linux -B "$build" >/dev/null
 fi
 cmake --build "$build" -j2 --target link_bench
-"$build/bin/link_bench" --expect-script bench/show-sys.exp "$@"
+"$build/bin/link_bench" --expect-script bench/telnet-client.exp "$@"
