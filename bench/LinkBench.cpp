@@ -28,12 +28,15 @@ struct Settings {
     int delayMs = 1000;
     int silentTimeoutMs = 3000;
     int dripMs = 1000;
+    bool withoutWait = true;  // also the wizard with a library that lacks the waiting receive
     std::string expectScript;
+    std::string bases = "slow,silent,dropping,dripping";
 };
 
 // One kind of base: how the simulator is told to behave, the command sent to it and
 // what the base itself takes before the reply is complete.
 struct BaseCase {
+    std::string key;  // for --bases
     std::string name;
     std::vector<std::string> simulatorOptions;
     std::string command;
@@ -46,16 +49,16 @@ struct BaseCase {
 
 std::vector<BaseCase> Cases(const Settings& s) {
     return {
-        {"slow (every reply " + std::to_string(s.delayMs) + " ms late)",
+        {"slow", "slow (every reply " + std::to_string(s.delayMs) + " ms late)",
          {"--reply-delay-ms", std::to_string(s.delayMs)}, "show sys", 15000, 0,
          static_cast<double>(s.delayMs), false, "reply"},
-        {"silent (never answers; time-out " + std::to_string(s.silentTimeoutMs) + " ms)",
+        {"silent", "silent (never answers; time-out " + std::to_string(s.silentTimeoutMs) + " ms)",
          {"--fault", "show sys=silent"}, "show sys", s.silentTimeoutMs, NoMatch,
          static_cast<double>(s.silentTimeoutMs), false, "silent"},
-        {"dropping (hangs up on the command)", {"--fault", "show sys=drop"}, "show sys", 15000,
+        {"dropping", "dropping (hangs up on the command)", {"--fault", "show sys=drop"}, "show sys", 15000,
          NoMatch, 0, true, "drop"},
         // The reply to "sys name" is the prompt alone: three bytes, the first at once.
-        {"dripping (one byte every " + std::to_string(s.dripMs) + " ms)",
+        {"dripping", "dripping (one byte every " + std::to_string(s.dripMs) + " ms)",
          {"--fault", "sys name=drip:" + std::to_string(s.dripMs)}, "sys name VARNOX", 30000, 0,
          2.0 * s.dripMs, false, "reply"},
     };
@@ -195,14 +198,20 @@ void PrintTable(const std::vector<Summary>& rows) {
                 CommandPauseMs);
     for (const Summary& r : rows) {
         if (r.wizard && r.silent)
-            std::printf("\nTime-out precision: against the silent base the wizard's commands "
-                        "ended %.2f ms (median), %.2f ms at most, after their %d ms time-out.\n",
-                        r.medianBeyondMs, r.mostBeyondMs, r.timeoutMs);
+            std::printf("\nTime-out precision (%s): against the silent base the commands "
+                        "ended %.2f ms (median), %.2f ms at most, after their %d ms time-out.",
+                        r.client, r.medianBeyondMs, r.mostBeyondMs, r.timeoutMs);
     }
+    std::printf("\n");
 }
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    if (i < argc && std::string(argv[i]) == "--no-plain") {
+        s.withoutWait = false;
+        ++i;
+    }
+    for (; i + 1 < argc; i += 2) {
         std::string name = argv[i];
         int* number = name == "--commands"            ? &s.commands
                       : name == "--delay-ms"          ? &s.delayMs
@@ -211,10 +220,11 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
                                                       : nullptr;
         if (number != nullptr) *number = std::atoi(argv[i + 1]);
         else if (name == "--expect-script") s.expectScript = argv[i + 1];
+        else if (name == "--bases") s.bases = argv[i + 1];
         else return false;
     }
-    return s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 && s.dripMs > 0 &&
-           argc % 2 == 1;
+    return i == argc && s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 &&
+           s.dripMs > 0;
 }
 
 std::filesystem::path WorkDir() {
@@ -226,11 +236,19 @@ std::filesystem::path WorkDir() {
 }
 
 // Both clients against one simulator started for this kind of base.
-bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& dir,
-             std::vector<Summary>& rows) {
-    support::SimulatedBase base(dir);
+// A library without the waiting receive, as the channel reads it: through the plain
+// receive, which waits at most 10 ms each time.
+int DEVLIB_CALL PlainReceive(char* buf, int len, int /*waitMs*/) {
+    return Qln.QlnTelnet_RecvBuffer(buf, len);
+}
+
+// The wizard's commands to the base, with the library's waiting receive or without it.
+bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBase& base,
+               bool plain, std::vector<Summary>& rows) {
     std::vector<Sample> samples;
-    const bool ok = base.Start(c.simulatorOptions) && BindAndPoint(base) && TimeWizard(s, c, samples);
+    bool ok = BindAndPoint(base);
+    if (ok && plain) Qln.QlnTelnet_RecvBufferWait = PlainReceive;
+    ok = ok && TimeWizard(s, c, samples);
     BindDeviceLibrary(0);
     BindStatusLibrary(0);
     if (!ok) {
@@ -244,8 +262,18 @@ bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& 
         used = {used.cpuMs + sample.used.cpuMs, used.wakeups + sample.used.wakeups};
         waitedMs += sample.wallMs;
     }
-    rows.push_back(Summarise(c, "wizard (command channel)", samples, CommandPauseMs + c.baseMs,
-                             used, waitedMs));
+    rows.push_back(Summarise(c, plain ? "wizard, library without the waiting receive" : "wizard",
+                             samples, CommandPauseMs + c.baseMs, used, waitedMs));
+    return true;
+}
+
+// The clients one after the other against one simulator started for this kind of base.
+bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& dir,
+             std::vector<Summary>& rows) {
+    support::SimulatedBase base(dir);
+    if (!base.Start(c.simulatorOptions)) return false;
+    if (!RunWizard(s, c, base, false, rows)) return false;
+    if (s.withoutWait && !RunWizard(s, c, base, true, rows)) return false;
 
     if (s.expectScript.empty()) return true;
     std::vector<Sample> expectSamples;
@@ -265,8 +293,9 @@ bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& 
 int main(int argc, char** argv) {
     Settings s;
     if (!ParseArgs(argc, argv, s)) {
-        std::fprintf(stderr, "usage: link_bench [--commands N] [--delay-ms MS] "
-                             "[--silent-timeout-ms MS] [--drip-ms MS] [--expect-script FILE]\n");
+        std::fprintf(stderr, "usage: link_bench [--no-plain] [--commands N] [--delay-ms MS] "
+                             "[--silent-timeout-ms MS] [--drip-ms MS] [--expect-script FILE] "
+                             "[--bases slow,silent,dropping,dripping]\n");
         return 2;
     }
     auto dir = WorkDir();
@@ -274,6 +303,7 @@ int main(int argc, char** argv) {
     std::vector<Summary> rows;
     int status = 0;
     for (const BaseCase& c : Cases(s)) {
+        if (("," + s.bases + ",").find("," + c.key + ",") == std::string::npos) continue;
         if (!RunCase(s, c, dir / "base", rows)) status = 1;
     }
     if (!rows.empty()) PrintTable(rows);

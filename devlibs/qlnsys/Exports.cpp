@@ -23,11 +23,13 @@ namespace {
 // A caller that knows its time-out uses QlnTelnet_RecvBufferWait and wakes only when
 // data comes or its time is up.
 constexpr int kReceiveWaitMs = 10;
-// The longest single wait of QlnTelnet_RecvBufferWait. The system may end a long wait
-// late by a share of its length (Linux lets a poll run over by 0.1 %, 0.2 % for a niced
-// process: 30 ms on a 30 s time-out); waiting in slices of half a second keeps every
-// time-out within a millisecond of its end, for two wake-ups a second.
-constexpr int kLongestWaitMs = 500;
+// The part of a wait of leftMs that QlnTelnet_RecvBufferWait asks the system for at
+// once. A poll may end late by a share of its length (Linux: 0.1 %, 0.5 % for a niced
+// process, at most 100 ms; 30 ms on a 30 s time-out), so a long wait is asked for in
+// parts that stop short of its end by more than that, and the last few milliseconds on
+// their own: a 30 s wait costs three wake-ups and still ends within a fraction of a
+// millisecond.
+int WaitPartMs(int leftMs) { return leftMs > 64 ? leftMs - leftMs / 64 : leftMs; }
 
 struct DeviceAccess {
     qlnsys::DebugTrace trace;
@@ -122,7 +124,7 @@ DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBuffer(char* buf, int len) {
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBufferWait(char* buf, int len, int waitMs) {
     const uint32_t start = platform::TickCount();
     for (int left = std::max(waitMs, 0);;) {
-        const int n = Device().session.Receive(buf, len, std::min(left, kLongestWaitMs));
+        const int n = Device().session.Receive(buf, len, WaitPartMs(left));
         if (n != 0) return n;
         // Nothing yet (or telnet negotiation only): wait on for the rest of the time.
         left = waitMs - static_cast<int>(platform::TickCount() - start);
