@@ -5,7 +5,8 @@
 //    the status library), send "show sys" through the command channel, write and read
 //    back a status value, close through the status library. Every K cycles it samples
 //    its own open descriptors (/proc/self/fd) and resident memory (VmRSS), and the
-//    simulator's.
+//    simulator's. With --fault the simulator misbehaves as told (e.g. "show sys=drop":
+//    it hangs up on every command) and any outcome of the command will do.
 // 2. Unattended registrations: vxsyswiz-cli M times in a row against one simulator (the
 //    first run sets up a new base, the others register it again with its administrator
 //    password), sampling each run's descriptors and resident memory while it runs and the
@@ -47,6 +48,7 @@ struct Settings {
     int cycles = 1000;
     int sampleEvery = 100;
     int registrations = 50;
+    std::string fault;  // a simulator fault for the library cycles (then any reply will do)
 };
 
 // Descriptors and resident memory of one process; -1 when it could not be read.
@@ -127,7 +129,7 @@ bool PointAtBase(const support::SimulatedBase& base) {
 
 // ---- 1. library cycles ---------------------------------------------------------------
 
-bool OneCycle(int cycle) {
+bool OneCycle(int cycle, bool faulty) {
     CopyText(WizardState.LoginId, DefaultAccount.Id);
     CopyText(WizardState.LoginPassword, DefaultAccount.Password);
     if (ConnectBase(0) != ConnectOk) {
@@ -137,7 +139,8 @@ bool OneCycle(int cycle) {
     const int result = SendShellCommand("show sys", WizardState.ReplyBuffer,
                                         sizeof WizardState.ReplyBuffer, 15000,
                                         WizardState.PromptPatterns);
-    const bool answered = result == 0 && std::strstr(WizardState.ReplyBuffer, "NAME") != nullptr;
+    const bool answered =
+        faulty || (result == 0 && std::strstr(WizardState.ReplyBuffer, "NAME") != nullptr);
     const int value = cycle % 65536;
     const bool stored = Vxt.VxtSetProgress(3, value) == 1 && Vxt.VxtGetProgress(3) == value;
     // Straight through the status library: the wizard's 500 ms pause after closing only
@@ -152,7 +155,9 @@ bool OneCycle(int cycle) {
 
 bool LibraryCycles(const Settings& s, const fs::path& dir) {
     support::SimulatedBase base(dir / "cycles");
-    if (!base.Start() || !PointAtBase(base) || !BindDeviceLibrary(1) || !BindStatusLibrary(1)) {
+    std::vector<std::string> options;
+    if (!s.fault.empty()) options = {"--fault", s.fault};
+    if (!base.Start(options) || !PointAtBase(base) || !BindDeviceLibrary(1) || !BindStatusLibrary(1)) {
         std::fprintf(stderr, "soak: no simulator or libraries\n");
         return false;
     }
@@ -164,8 +169,8 @@ bool LibraryCycles(const Settings& s, const fs::path& dir) {
     ResetWizardState();
     LoadReplyPatterns();
 
-    std::printf("Library cycles: log in, \"show sys\", status value, close; %d cycles in one process\n\n",
-                s.cycles);
+    std::printf("Library cycles: log in, \"show sys\", status value, close; %d cycles in one process%s%s\n\n",
+                s.cycles, s.fault.empty() ? "" : "; simulator fault ", s.fault.c_str());
     std::printf("| cycles | soak: descriptors | soak: VmRSS (kB) | simulator: descriptors | "
                 "simulator: VmRSS (kB) |\n|---|---|---|---|---|\n");
     std::vector<Footprint> own, sim;
@@ -181,7 +186,7 @@ bool LibraryCycles(const Settings& s, const fs::path& dir) {
                         Cell(sim.back().rssKb).c_str());
             std::fflush(stdout);
         }
-        if (cycle < s.cycles) ok = OneCycle(cycle + 1);
+        if (cycle < s.cycles) ok = OneCycle(cycle + 1, !s.fault.empty());
     }
     const double seconds = (platform::TickCount() - start) / 1000.0;
     BindDeviceLibrary(0);
@@ -341,6 +346,7 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
         if (name == "--cycles") s.cycles = value;
         else if (name == "--sample-every") s.sampleEvery = value;
         else if (name == "--registrations") s.registrations = value;
+        else if (name == "--fault") s.fault = argv[i + 1];
         else return false;
     }
     return argc % 2 == 1 && s.cycles >= 0 && s.sampleEvery > 0 && s.registrations >= 0;
@@ -351,7 +357,8 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
 int main(int argc, char** argv) {
     Settings s;
     if (!ParseArgs(argc, argv, s)) {
-        std::fprintf(stderr, "usage: soak [--cycles N] [--sample-every K] [--registrations M]\n");
+        std::fprintf(stderr, "usage: soak [--cycles N] [--sample-every K] [--registrations M] "
+                             "[--fault COMMAND=KIND]\n");
         return 2;
     }
     std::random_device random;
