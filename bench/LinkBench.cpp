@@ -1,7 +1,8 @@
-// How the wizard's command wait behaves against a base that takes its time: the CPU the
-// wizard burns while it waits, and the time it adds beyond the command pause and the
-// base's own delay. The same commands sent by expect driving a telnet client give the
-// comparison. Linux only; numbers go to docs/benchmarks.md.
+// How the wizard's command wait behaves against bases that take their time, say nothing,
+// hang up or drip their answer: the CPU the wizard burns while it waits, how often it
+// wakes, and how far its commands end beyond what the base itself takes (for the silent
+// base: beyond the channel's time-out). The same commands sent by expect driving a telnet
+// client give the comparison. Linux only; numbers go to docs/benchmarks.md.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,28 +26,76 @@ namespace {
 struct Settings {
     int commands = 10;
     int delayMs = 1000;
+    int silentTimeoutMs = 3000;
+    int dripMs = 1000;
+    bool withoutWait = true;  // also the wizard with a library that lacks the waiting receive
     std::string expectScript;
+    std::string bases = "slow,silent,dropping,dripping";
+};
+
+// One kind of base: how the simulator is told to behave, the command sent to it and
+// what the base itself takes before the reply is complete.
+struct BaseCase {
+    std::string key;  // for --bases
+    std::string name;
+    std::vector<std::string> simulatorOptions;
+    std::string command;
+    int timeoutMs;
+    int expectedResult;  // of SendShellCommand
+    double baseMs;       // the base's own time per command
+    bool reconnect;      // the base hangs up on every command
+    std::string expectMode;  // reply, silent or drop (bench/telnet-client.exp)
+};
+
+std::vector<BaseCase> Cases(const Settings& s) {
+    return {
+        {"slow", "slow (every reply " + std::to_string(s.delayMs) + " ms late)",
+         {"--reply-delay-ms", std::to_string(s.delayMs)}, "show sys", 15000, 0,
+         static_cast<double>(s.delayMs), false, "reply"},
+        {"silent", "silent (never answers; time-out " + std::to_string(s.silentTimeoutMs) + " ms)",
+         {"--fault", "show sys=silent"}, "show sys", s.silentTimeoutMs, NoMatch,
+         static_cast<double>(s.silentTimeoutMs), false, "silent"},
+        {"dropping", "dropping (hangs up on the command)", {"--fault", "show sys=drop"}, "show sys", 15000,
+         NoMatch, 0, true, "drop"},
+        // The reply to "sys name" is the prompt alone: three bytes, the first at once.
+        {"dripping", "dripping (one byte every " + std::to_string(s.dripMs) + " ms)",
+         {"--fault", "sys name=drip:" + std::to_string(s.dripMs)}, "sys name VARNOX", 30000, 0,
+         2.0 * s.dripMs, false, "reply"},
+    };
+}
+
+struct Usage {
+    double cpuMs;
+    double wakeups;  // voluntary context switches: each sleep that ended
 };
 
 struct Sample {
     double wallMs;
-    double cpuMs;
+    Usage used;
 };
 
 struct Summary {
+    std::string base;
     const char* client;
+    bool wizard;
+    int timeoutMs;
+    bool silent;
     int commands;
     double medianMs;
-    double medianOverheadMs;
-    double cpuPercent;  // of one core, over the command waits
+    double medianBeyondMs;  // beyond the pause (wizard) and the base's own time
+    double mostBeyondMs;
+    double cpuPercent;      // of one core, over the command waits
+    double wakeupsPerSecond;
 };
 
-double CpuMs(int who) {
+Usage Used(int who) {
     rusage usage{};
     getrusage(who, &usage);
     auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_nvcsw)};
 }
+
+Usage operator-(const Usage& a, const Usage& b) { return {a.cpuMs - b.cpuMs, a.wakeups - b.wakeups}; }
 
 double NowMs() {
     using namespace std::chrono;
@@ -60,7 +109,7 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool Connect(const support::SimulatedBase& base) {
+bool BindAndPoint(const support::SimulatedBase& base) {
     setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
     setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
     if (!BindDeviceLibrary(1) || !BindStatusLibrary(1)) return false;
@@ -73,70 +122,109 @@ bool Connect(const support::SimulatedBase& base) {
     LoadReplyPatterns();
     CopyText(WizardState.LoginId, DefaultAccount.Id);
     CopyText(WizardState.LoginPassword, DefaultAccount.Password);
-    return ConnectBase(0) == ConnectOk;
-}
-
-bool TimeWizard(const Settings& s, std::vector<Sample>& samples) {
-    for (int i = 0; i <= s.commands; ++i) {
-        double wall0 = NowMs(), cpu0 = CpuMs(RUSAGE_SELF);
-        int result = SendShellCommand("show sys", WizardState.ReplyBuffer,
-                                      sizeof WizardState.ReplyBuffer, 15000,
-                                      WizardState.PromptPatterns);
-        double wall1 = NowMs(), cpu1 = CpuMs(RUSAGE_SELF);
-        if (result != 0) return false;
-        if (i > 0) samples.push_back({wall1 - wall0, cpu1 - cpu0});  // the first warms up
-    }
     return true;
 }
 
-// Runs the expect client; its telnet child's CPU is counted once both are reaped.
-bool TimeExpect(const Settings& s, int port, std::vector<Sample>& samples, double& cpuMs) {
+bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& samples) {
+    bool connected = false;
+    for (int i = 0; i <= s.commands; ++i) {
+        if (!connected && ConnectBase(0) != ConnectOk) return false;
+        connected = !c.reconnect;
+        double wall0 = NowMs();
+        Usage used0 = Used(RUSAGE_SELF);
+        int result = SendShellCommand(c.command.c_str(), WizardState.ReplyBuffer,
+                                      sizeof WizardState.ReplyBuffer, c.timeoutMs,
+                                      WizardState.PromptPatterns);
+        double wall1 = NowMs();
+        Usage used1 = Used(RUSAGE_SELF);
+        if (result != c.expectedResult) return false;
+        if (i > 0) samples.push_back({wall1 - wall0, used1 - used0});  // the first warms up
+    }
+    CloseBase();
+    return true;
+}
+
+// Runs the expect client; its telnet children's CPU is counted once all are reaped.
+// runMs: the whole run's wall time, start-up and logins included, as its CPU is.
+bool TimeExpect(const Settings& s, const BaseCase& c, int port, std::vector<Sample>& samples,
+                Usage& used, double& runMs) {
+    const int timeoutS = (c.timeoutMs + 999) / 1000;
     std::string command = "expect -f '" + s.expectScript + "' " + std::to_string(port) + " " +
-                          std::to_string(s.commands);
-    double cpu0 = CpuMs(RUSAGE_CHILDREN);
+                          std::to_string(s.commands) + " " + c.expectMode + " '" + c.command +
+                          "' " + std::to_string(timeoutS);
+    Usage used0 = Used(RUSAGE_CHILDREN);
+    const double wall0 = NowMs();
     FILE* out = popen(command.c_str(), "r");
     if (out == nullptr) return false;
     char line[128];
-    while (std::fgets(line, sizeof line, out)) samples.push_back({std::atof(line), 0});
+    while (std::fgets(line, sizeof line, out)) samples.push_back({std::atof(line), {}});
     bool ok = pclose(out) == 0;
-    cpuMs = CpuMs(RUSAGE_CHILDREN) - cpu0;
+    runMs = NowMs() - wall0;
+    used = Used(RUSAGE_CHILDREN) - used0;
     return ok && static_cast<int>(samples.size()) == s.commands;
 }
 
-Summary Summarise(const char* client, const std::vector<Sample>& samples, double baseMs,
-                  double cpuMs) {
-    std::vector<double> wall, overhead;
-    double totalWall = 0;
+// ownMs: what the base itself takes per command; used: the CPU and wake-ups over
+// usedWallMs of wall time.
+Summary Summarise(const BaseCase& c, const char* client, const std::vector<Sample>& samples,
+                  double ownMs, const Usage& used, double usedWallMs) {
+    std::vector<double> wall, beyond;
     for (const Sample& sample : samples) {
         wall.push_back(sample.wallMs);
-        overhead.push_back(sample.wallMs - baseMs);
-        totalWall += sample.wallMs;
+        beyond.push_back(sample.wallMs - ownMs);
     }
-    return {client, static_cast<int>(samples.size()), Median(wall), Median(overhead),
-            totalWall > 0 ? 100.0 * cpuMs / totalWall : 0};
+    const double most = beyond.empty() ? 0 : *std::max_element(beyond.begin(), beyond.end());
+    return {c.name, client, std::strncmp(client, "wizard", 6) == 0, c.timeoutMs,
+            c.expectMode == "silent", static_cast<int>(samples.size()), Median(wall),
+            Median(beyond), most,
+            usedWallMs > 0 ? 100.0 * used.cpuMs / usedWallMs : 0,
+            usedWallMs > 0 ? 1000.0 * used.wakeups / usedWallMs : 0};
 }
 
-void PrintTable(const Settings& s, const std::vector<Summary>& rows) {
-    std::printf("\"show sys\" with the base delaying every reply by %d ms\n\n", s.delayMs);
-    std::printf("| client | commands | median per command (ms) | median overhead (ms) | "
-                "CPU while waiting (%% of one core) |\n|---|---|---|---|---|\n");
+void PrintTable(const std::vector<Summary>& rows) {
+    std::printf("| base | client | commands | median per command (ms) | median beyond the base's "
+                "own time (ms) | most beyond (ms) | CPU while waiting (%% of one core) | "
+                "wake-ups per second |\n|---|---|---|---|---|---|---|---|\n");
     for (const Summary& r : rows)
-        std::printf("| %s | %d | %.1f | %.2f | %.2f |\n", r.client, r.commands, r.medianMs,
-                    r.medianOverheadMs, r.cpuPercent);
-    std::printf("\nOverhead: the wizard's time beyond its %d ms command pause and the base's "
-                "delay; expect's beyond the delay alone.\n",
+        std::printf("| %s | %s | %d | %.1f | %.2f | %.2f | %.3f | %.1f |\n", r.base.c_str(),
+                    r.client, r.commands, r.medianMs, r.medianBeyondMs, r.mostBeyondMs,
+                    r.cpuPercent, r.wakeupsPerSecond);
+    std::printf("\nBeyond the base's own time: the wizard's time beyond its %d ms command pause "
+                "and what the base takes (its delay, the time-out for the silent base, the "
+                "dripped bytes); expect's beyond the base's time alone. Wake-ups: voluntary "
+                "context switches. The wizard's CPU and wake-ups are over its commands; "
+                "expect's over its whole run, start-up and login (for the dropping base one "
+                "per command) included, so they err high.\n",
                 CommandPauseMs);
+    for (const Summary& r : rows) {
+        if (r.wizard && r.silent)
+            std::printf("\nTime-out precision (%s): against the silent base the commands "
+                        "ended %.2f ms (median), %.2f ms at most, after their %d ms time-out.",
+                        r.client, r.medianBeyondMs, r.mostBeyondMs, r.timeoutMs);
+    }
+    std::printf("\n");
 }
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    if (i < argc && std::string(argv[i]) == "--no-plain") {
+        s.withoutWait = false;
+        ++i;
+    }
+    for (; i + 1 < argc; i += 2) {
         std::string name = argv[i];
-        if (name == "--commands") s.commands = std::atoi(argv[i + 1]);
-        else if (name == "--delay-ms") s.delayMs = std::atoi(argv[i + 1]);
+        int* number = name == "--commands"            ? &s.commands
+                      : name == "--delay-ms"          ? &s.delayMs
+                      : name == "--silent-timeout-ms" ? &s.silentTimeoutMs
+                      : name == "--drip-ms"           ? &s.dripMs
+                                                      : nullptr;
+        if (number != nullptr) *number = std::atoi(argv[i + 1]);
         else if (name == "--expect-script") s.expectScript = argv[i + 1];
+        else if (name == "--bases") s.bases = argv[i + 1];
         else return false;
     }
-    return s.commands > 0 && s.delayMs >= 0 && argc % 2 == 1;
+    return i == argc && s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 &&
+           s.dripMs > 0;
 }
 
 std::filesystem::path WorkDir() {
@@ -147,46 +235,78 @@ std::filesystem::path WorkDir() {
     return dir;
 }
 
+// Both clients against one simulator started for this kind of base.
+// A library without the waiting receive, as the channel reads it: through the plain
+// receive, which waits at most 10 ms each time.
+int DEVLIB_CALL PlainReceive(char* buf, int len, int /*waitMs*/) {
+    return Qln.QlnTelnet_RecvBuffer(buf, len);
+}
+
+// The wizard's commands to the base, with the library's waiting receive or without it.
+bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBase& base,
+               bool plain, std::vector<Summary>& rows) {
+    std::vector<Sample> samples;
+    bool ok = BindAndPoint(base);
+    if (ok && plain) Qln.QlnTelnet_RecvBufferWait = PlainReceive;
+    ok = ok && TimeWizard(s, c, samples);
+    BindDeviceLibrary(0);
+    BindStatusLibrary(0);
+    if (!ok) {
+        std::fprintf(stderr, "link_bench: the wizard's commands to the %s base failed\n",
+                     c.name.c_str());
+        return false;
+    }
+    Usage used{};
+    double waitedMs = 0;
+    for (const Sample& sample : samples) {
+        used = {used.cpuMs + sample.used.cpuMs, used.wakeups + sample.used.wakeups};
+        waitedMs += sample.wallMs;
+    }
+    rows.push_back(Summarise(c, plain ? "wizard, library without the waiting receive" : "wizard",
+                             samples, CommandPauseMs + c.baseMs, used, waitedMs));
+    return true;
+}
+
+// The clients one after the other against one simulator started for this kind of base.
+bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& dir,
+             std::vector<Summary>& rows) {
+    support::SimulatedBase base(dir);
+    if (!base.Start(c.simulatorOptions)) return false;
+    if (!RunWizard(s, c, base, false, rows)) return false;
+    if (s.withoutWait && !RunWizard(s, c, base, true, rows)) return false;
+
+    if (s.expectScript.empty()) return true;
+    std::vector<Sample> expectSamples;
+    Usage expectUsed{};
+    double runMs = 0;
+    if (!TimeExpect(s, c, base.Port(), expectSamples, expectUsed, runMs)) {
+        std::fprintf(stderr, "link_bench: the expect client failed against the %s base\n",
+                     c.name.c_str());
+        return false;
+    }
+    rows.push_back(Summarise(c, "expect + telnet", expectSamples, c.baseMs, expectUsed, runMs));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Settings s;
     if (!ParseArgs(argc, argv, s)) {
-        std::fprintf(stderr, "usage: link_bench [--commands N] [--delay-ms MS] "
-                             "[--expect-script FILE]\n");
+        std::fprintf(stderr, "usage: link_bench [--no-plain] [--commands N] [--delay-ms MS] "
+                             "[--silent-timeout-ms MS] [--drip-ms MS] [--expect-script FILE] "
+                             "[--bases slow,silent,dropping,dripping]\n");
         return 2;
     }
     auto dir = WorkDir();
     setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
     std::vector<Summary> rows;
     int status = 0;
-    {
-        support::SimulatedBase base(dir);
-        std::vector<Sample> samples;
-        if (!base.Start({"--reply-delay-ms", std::to_string(s.delayMs)}) || !Connect(base) ||
-            !TimeWizard(s, samples)) {
-            std::fprintf(stderr, "link_bench: the wizard's commands failed\n");
-            status = 1;
-        } else {
-            double cpu = 0;
-            for (const Sample& sample : samples) cpu += sample.cpuMs;
-            rows.push_back(Summarise("wizard (command channel)", samples,
-                                     CommandPauseMs + s.delayMs, cpu));
-            CloseBase();
-        }
-        BindDeviceLibrary(0);
-        BindStatusLibrary(0);
-
-        std::vector<Sample> expectSamples;
-        double expectCpu = 0;
-        if (status == 0 && !s.expectScript.empty()) {
-            if (TimeExpect(s, base.Port(), expectSamples, expectCpu))
-                rows.push_back(Summarise("expect + telnet", expectSamples, s.delayMs, expectCpu));
-            else
-                std::fprintf(stderr, "link_bench: the expect client failed\n");
-        }
+    for (const BaseCase& c : Cases(s)) {
+        if (("," + s.bases + ",").find("," + c.key + ",") == std::string::npos) continue;
+        if (!RunCase(s, c, dir / "base", rows)) status = 1;
     }
-    if (!rows.empty()) PrintTable(s, rows);
+    if (!rows.empty()) PrintTable(rows);
     std::filesystem::remove_all(dir);
     return status;
 }

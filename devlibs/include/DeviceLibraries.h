@@ -73,6 +73,10 @@ DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_SendBuffer(const char* bytes, int len);
 // Number of shell-output bytes put into buf (at most len), 0 when nothing arrived
 // within a few milliseconds, -1 when no connection is open or it has closed.
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBuffer(char* buf, int len);
+// The same, but when nothing is waiting it waits up to waitMs for data (0: not at all)
+// and returns the moment some is readable. A caller with a time-out passes the time it
+// has left, so it wakes once when the base stays silent instead of every few ms.
+DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBufferWait(char* buf, int len, int waitMs);
 // 1 when a connection was closed, 0 when none was open.
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_Disconnect(void);
 DEVLIB_EXPORT int DEVLIB_CALL QlnGetOsVersion(void);
@@ -102,6 +106,7 @@ typedef int(DEVLIB_CALL* QlnTelnet_GetAccount_t)(char* id, char* pw, int size);
 typedef int(DEVLIB_CALL* QlnTelnet_Connect_t)(void);
 typedef int(DEVLIB_CALL* QlnTelnet_SendBuffer_t)(const char* bytes, int len);
 typedef int(DEVLIB_CALL* QlnTelnet_RecvBuffer_t)(char* buf, int len);
+typedef int(DEVLIB_CALL* QlnTelnet_RecvBufferWait_t)(char* buf, int len, int waitMs);
 typedef int(DEVLIB_CALL* QlnTelnet_Disconnect_t)(void);
 typedef int(DEVLIB_CALL* QlnGetOsVersion_t)(void);
 typedef int(DEVLIB_CALL* QlnIsTCPIPEnable_t)(void);

@@ -16,11 +16,20 @@
 
 namespace {
 
-// How long a read waits for the base when nothing is waiting. The wait ends as soon as
-// a byte arrives, so it adds no latency; it only bounds how often a caller's polling
-// loop wakes while the base is silent (10 ms: about 0.5% of a core, see
+// How long a plain read waits for the base when nothing is waiting. The wait ends as
+// soon as a byte arrives, so it adds no latency; it only bounds how often a caller's
+// polling loop wakes while the base is silent (10 ms: about 0.5% of a core, see
 // docs/benchmarks.md), and stays far below the callers' time-outs of 500 ms and more.
+// A caller that knows its time-out uses QlnTelnet_RecvBufferWait and wakes only when
+// data comes or its time is up.
 constexpr int kReceiveWaitMs = 10;
+// The part of a wait of leftMs that QlnTelnet_RecvBufferWait asks the system for at
+// once. A poll may end late by a share of its length (Linux: 0.1 %, 0.5 % for a niced
+// process, at most 100 ms; 30 ms on a 30 s time-out), so a long wait is asked for in
+// parts that stop short of its end by more than that, and the last few milliseconds on
+// their own: a 30 s wait costs three wake-ups and still ends within a fraction of a
+// millisecond.
+int WaitPartMs(int leftMs) { return leftMs > 64 ? leftMs - leftMs / 64 : leftMs; }
 
 struct DeviceAccess {
     qlnsys::DebugTrace trace;
@@ -110,6 +119,17 @@ DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_SendBuffer(const char* bytes, int len) {
 
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBuffer(char* buf, int len) {
     return Device().session.Receive(buf, len, kReceiveWaitMs);
+}
+
+DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_RecvBufferWait(char* buf, int len, int waitMs) {
+    const uint32_t start = platform::TickCount();
+    for (int left = std::max(waitMs, 0);;) {
+        const int n = Device().session.Receive(buf, len, WaitPartMs(left));
+        if (n != 0) return n;
+        // Nothing yet (or telnet negotiation only): wait on for the rest of the time.
+        left = waitMs - static_cast<int>(platform::TickCount() - start);
+        if (left <= 0) return 0;
+    }
 }
 
 DEVLIB_EXPORT int DEVLIB_CALL QlnTelnet_Disconnect(void) {

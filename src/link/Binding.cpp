@@ -10,6 +10,12 @@ int DEVLIB_CALL Unbound(Args...) {
     return 0;
 }
 
+// The waiting receive of a library that has none: its plain receive (the unbound stub
+// until a library is bound).
+int DEVLIB_CALL ReceiveWithoutWait(char* buf, int len, int /*waitMs*/) {
+    return Qln.QlnTelnet_RecvBuffer(buf, len);
+}
+
 platform::Library* DeviceLibrary = nullptr;
 platform::Library* StatusLibrary = nullptr;
 
@@ -21,9 +27,11 @@ bool Lookup(platform::Library* lib, const char* name, Fn& slot) {
     return true;
 }
 
-// Looked up in this order; the first missing export ends the binding.
+// Looked up in this order; the first missing export ends the binding. The waiting
+// receive is looked up last and may be missing.
 bool LookupAll(platform::Library* lib, DeviceLibraryEntries& e) {
-    return Lookup(lib, "QlnTelnet_SetIPAddress", e.QlnTelnet_SetIPAddress) &&
+    const bool all =
+           Lookup(lib, "QlnTelnet_SetIPAddress", e.QlnTelnet_SetIPAddress) &&
            Lookup(lib, "QlnTelnet_GetIPAddress", e.QlnTelnet_GetIPAddress) &&
            Lookup(lib, "QlnTelnet_SetAccount", e.QlnTelnet_SetAccount) &&
            Lookup(lib, "QlnTelnet_GetAccount", e.QlnTelnet_GetAccount) &&
@@ -38,6 +46,9 @@ bool LookupAll(platform::Library* lib, DeviceLibraryEntries& e) {
            Lookup(lib, "QlnIPRenew", e.QlnIPRenew) &&
            Lookup(lib, "QlnTelnet_Quit", e.QlnTelnet_Quit) &&
            Lookup(lib, "QlnIPAdapter", e.QlnIPAdapter);
+    if (all && !Lookup(lib, "QlnTelnet_RecvBufferWait", e.QlnTelnet_RecvBufferWait))
+        e.QlnTelnet_RecvBufferWait = ReceiveWithoutWait;
+    return all;
 }
 
 bool LookupAll(platform::Library* lib, StatusLibraryEntries& e) {
@@ -79,7 +90,7 @@ DeviceLibraryEntries UnboundDeviceEntries() {
     return {Unbound<const char*>, Unbound<char*, int>, Unbound<const char*, const char*>,
             Unbound<char*, char*, int>, Unbound<>, Unbound<const char*, int>,
             Unbound<char*, int>, Unbound<>, Unbound<>, Unbound<>, Unbound<int>,
-            Unbound<>, Unbound<>, Unbound<>, Unbound<int, char*, int>};
+            Unbound<>, Unbound<>, Unbound<>, Unbound<int, char*, int>, ReceiveWithoutWait};
 }
 
 StatusLibraryEntries UnboundStatusEntries() {

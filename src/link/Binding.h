@@ -22,6 +22,9 @@ struct DeviceLibraryEntries {
     QlnIPRenew_t QlnIPRenew;
     QlnTelnet_Quit_t QlnTelnet_Quit;
     QlnIPAdapter_t QlnIPAdapter;
+    // Not one of the exports binding requires: a library without it is read through its
+    // plain QlnTelnet_RecvBuffer, which waits only briefly.
+    QlnTelnet_RecvBufferWait_t QlnTelnet_RecvBufferWait;
 };
 
 struct StatusLibraryEntries {

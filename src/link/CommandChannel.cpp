@@ -1,5 +1,6 @@
 #include "link/CommandChannel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,18 +34,29 @@ void ResetMatchPositions(ReplyPattern* patterns) {
 
 enum class Received { Byte, Nothing, Closed };
 
-// One byte from the library. A zero byte counts as nothing. Closed: the library has no
-// open connection any more, so nothing will ever come; it says so at once, without its
-// brief wait, and polling on would only burn the processor until the time-out.
-Received ReceiveByte(char& c) {
+// One byte from the library, which waits up to waitMs for it when none is there and
+// hands it over the moment it is readable. A zero byte counts as nothing. Closed: the
+// library has no open connection any more, so nothing will ever come; it says so at
+// once, without waiting, and polling on would only burn the processor until the
+// time-out.
+Received ReceiveByte(char& c, int waitMs) {
     c = '\0';
-    const int n = Qln.QlnTelnet_RecvBuffer(&c, 1);
+    const int n = Qln.QlnTelnet_RecvBufferWait(&c, 1, waitMs);
     if (n < 0) return Received::Closed;
     return n > 0 && c != '\0' ? Received::Byte : Received::Nothing;
 }
 
 bool IdleLongerThan(uint32_t since, int limitMs) {
     return platform::ElapsedMs(since) > static_cast<uint32_t>(limitMs < 0 ? 0 : limitMs);
+}
+
+// How long the library may wait for the next byte: until the idle time is longer than
+// limitMs, and not a millisecond more. Waiting there instead of in short slices lets a
+// silent base cost one wake-up per time-out rather than one every few milliseconds,
+// while the time-out still ends on time; 0 once it has passed.
+int WaitLeftMs(uint32_t since, int limitMs) {
+    const int64_t left = int64_t{limitMs < 0 ? 0 : limitMs} + 1 - platform::ElapsedMs(since);
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Reads until an ending matches, the line has been idle for more than timeoutMs, the
@@ -55,11 +67,13 @@ int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retr
     int matched = NoMatch;
     while (matched == NoMatch) {
         char c;
-        const Received received = ReceiveByte(c);
+        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, timeoutMs));
         if (received == Received::Closed) break;
         if (received == Received::Nothing) {
             if (IdleLongerThan(lastByte, timeoutMs)) break;
-            continue;  // the library itself waits briefly when nothing is there
+            // Back before the time was up: a zero byte, telnet negotiation only, or a
+            // library without the waiting receive.
+            continue;
         }
         reply.Append(c);
         matched = MatchReplyByte(patterns, c, retry == Retry::FirstChar);
@@ -75,7 +89,7 @@ void DrainErrorText(Reply& reply) {
     uint32_t lastByte = platform::TickCount();
     while (!reply.Full()) {
         char c;
-        const Received received = ReceiveByte(c);
+        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, ErrorDrainSilenceMs));
         if (received == Received::Byte) {
             reply.Append(c);
             lastByte = platform::TickCount();

@@ -17,14 +17,15 @@ bool Qlnsys::Load() {
     lib = platform::OpenLibrary("QLNSYS.dll");
     EXPECT_NE(lib, nullptr) << "cannot load QLNSYS.dll as " << platform::NativeLibraryName("QLNSYS.dll");
     if (lib == nullptr) return false;
-    // The wizard's lookup order.
+    // The wizard's lookup order, then the waiting receive it takes when it is there.
     return Bind(lib, "QlnTelnet_SetIPAddress", &SetIPAddress) & Bind(lib, "QlnTelnet_GetIPAddress", &GetIPAddress) &
            Bind(lib, "QlnTelnet_SetAccount", &SetAccount) & Bind(lib, "QlnTelnet_GetAccount", &GetAccount) &
            Bind(lib, "QlnTelnet_Connect", &Connect) & Bind(lib, "QlnTelnet_SendBuffer", &SendBuffer) &
            Bind(lib, "QlnTelnet_RecvBuffer", &RecvBuffer) & Bind(lib, "QlnTelnet_Disconnect", &Disconnect) &
            Bind(lib, "QlnGetOsVersion", &GetOsVersion) & Bind(lib, "QlnIsTCPIPEnable", &IsTCPIPEnable) &
            Bind(lib, "QlnTelnet_DebugMode", &DebugMode) & Bind(lib, "QlnIPRelease", &IPRelease) &
-           Bind(lib, "QlnIPRenew", &IPRenew) & Bind(lib, "QlnTelnet_Quit", &Quit) & Bind(lib, "QlnIPAdapter", &IPAdapter);
+           Bind(lib, "QlnIPRenew", &IPRenew) & Bind(lib, "QlnTelnet_Quit", &Quit) & Bind(lib, "QlnIPAdapter", &IPAdapter) &
+           Bind(lib, "QlnTelnet_RecvBufferWait", &RecvBufferWait);
 }
 
 void Qlnsys::Unload() {

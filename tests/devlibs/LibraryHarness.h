@@ -32,6 +32,7 @@ struct Qlnsys {
     QlnIPRenew_t IPRenew = nullptr;
     QlnTelnet_Quit_t Quit = nullptr;
     QlnIPAdapter_t IPAdapter = nullptr;
+    QlnTelnet_RecvBufferWait_t RecvBufferWait = nullptr;
 
     // Loads "QLNSYS.dll" and binds every export; false (with a test failure) if any is
     // missing.

@@ -136,25 +136,33 @@ TEST_F(QlnsysTest, ConnectNeedsAddressAccountAndListener) {
     EXPECT_EQ(qln.SendBuffer("x\r", 2), -1);
 }
 
+// Both receives: the plain one, and the waiting one with a wait far longer than the
+// test, which must come back with the data and then with the close.
 TEST_F(QlnsysTest, ReadsShowWhatArrivedThenTheClose) {
-    ScriptedServer server([](ScriptedServer& s) {
-        s.Send("login: ");
-        s.WaitFor("\r");
-        s.Send("Password: ");
-        s.WaitFor("\r");
-        s.Send("\r\n>last words");
-        s.Hangup();
-    });
-    devtest::BaseAddressOverride base(server.Port());
-    ASSERT_EQ(qln.SetAccount("Admin", ""), 1);
-    ASSERT_EQ(qln.Connect(), QLN_CONNECT_OK);
-    char buf[64] = {};
-    std::string got;
-    int n = 0;
-    const uint32_t start = platform::TickCount();
-    while ((n = qln.RecvBuffer(buf, sizeof buf)) >= 0 && platform::TickCount() - start < 5000) got.append(buf, n);
-    EXPECT_EQ(got, "last words");
-    EXPECT_EQ(n, -1);
+    for (const int waitMs : {-1, 0, 60000}) {
+        SCOPED_TRACE(waitMs < 0 ? "plain receive" : "waiting receive, " + std::to_string(waitMs) + " ms");
+        ScriptedServer server([](ScriptedServer& s) {
+            s.Send("login: ");
+            s.WaitFor("\r");
+            s.Send("Password: ");
+            s.WaitFor("\r");
+            s.Send("\r\n>last ");
+            platform::SleepMs(50);
+            s.Send("words");
+            s.Hangup();
+        });
+        devtest::BaseAddressOverride base(server.Port());
+        ASSERT_EQ(qln.SetAccount("Admin", ""), 1);
+        ASSERT_EQ(qln.Connect(), QLN_CONNECT_OK);
+        char buf[64] = {};
+        std::string got;
+        int n = 0;
+        const uint32_t start = platform::TickCount();
+        auto read = [&] { return waitMs < 0 ? qln.RecvBuffer(buf, sizeof buf) : qln.RecvBufferWait(buf, sizeof buf, waitMs); };
+        while ((n = read()) >= 0 && platform::TickCount() - start < 5000) got.append(buf, n);
+        EXPECT_EQ(got, "last words");
+        EXPECT_EQ(n, -1);
+    }
 }
 
 TEST_F(QlnsysTest, AddressComesFromCallerEnvironmentOrNowhere) {

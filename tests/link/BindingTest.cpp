@@ -50,4 +50,14 @@ TEST_F(BindingTest, UnloadQuitsPausesAndForgetsTheEntries) {
     EXPECT_EQ(Qln.QlnGetOsVersion(), 0);
 }
 
+// The stand-in has no waiting receive: the channel's waits go to its plain receive.
+TEST_F(BindingTest, LibraryWithoutTheWaitingReceiveIsReadThroughItsPlainOne) {
+    EnterLibraryDir("full");
+    ASSERT_EQ(BindDeviceLibrary(1), 1);
+    char c = 0;
+    EXPECT_EQ(Qln.QlnTelnet_RecvBufferWait(&c, 1, 1000), -1);
+    EXPECT_EQ(BindDeviceLibrary(0), 1);
+    EXPECT_EQ(Qln.QlnTelnet_RecvBufferWait(&c, 1, 1000), 0) << "unbound again";
+}
+
 }  // namespace

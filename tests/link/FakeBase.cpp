@@ -1,5 +1,6 @@
 #include "FakeBase.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
@@ -23,6 +24,7 @@ std::optional<int> sendResult;
 Responder responder;
 bool closed = false;
 int closedReceives = 0;
+int emptyWaits = 0;
 
 uint32_t Tick() { return clock; }
 void Sleep(uint32_t ms) { clock += ms; }
@@ -63,6 +65,24 @@ int DEVLIB_CALL Recv(char* buf, int len) {
     return 1;
 }
 
+// The library's waiting receive: when nothing is due it waits until the next chunk is
+// due, if that falls within waitMs, and delivers it; otherwise it gives up after waitMs
+// (at least one empty poll's time, so a caller that asks for no wait still moves on).
+int DEVLIB_CALL RecvWait(char* buf, int len, int waitMs) {
+    const uint32_t wait = static_cast<uint32_t>(std::max(waitMs, 0));
+    const bool due = !pending.empty() && static_cast<int32_t>(clock - readyAt) >= 0;
+    if (len >= 1 && !due && !(pending.empty() && closed)) {
+        if (!pending.empty() && readyAt - clock < wait) {
+            clock = readyAt;
+        } else {
+            ++emptyWaits;
+            clock += std::max(wait, EmptyPollMs);
+            return 0;
+        }
+    }
+    return Recv(buf, len);
+}
+
 }  // namespace
 
 uint32_t Now() { return clock; }
@@ -79,10 +99,12 @@ void Install() {
     responder = nullptr;
     closed = false;
     closedReceives = 0;
+    emptyWaits = 0;
     platform::SetClockForTesting(Tick, Sleep);
     Qln = UnboundDeviceEntries();
     Qln.QlnTelnet_SendBuffer = Send;
     Qln.QlnTelnet_RecvBuffer = Recv;
+    Qln.QlnTelnet_RecvBufferWait = RecvWait;
 }
 
 void Uninstall() {
@@ -102,6 +124,7 @@ void SetResponder(Responder r) { responder = std::move(r); }
 void SetSendResult(int result) { sendResult = result; }
 void CloseConnection() { closed = true; }
 int ClosedReceives() { return closedReceives; }
+int EmptyWaits() { return emptyWaits; }
 const std::vector<std::string>& SentLines() { return sent; }
 uint32_t LastSendTime() { return lastSend; }
 

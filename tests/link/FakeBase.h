@@ -19,7 +19,8 @@ struct Chunk {
 };
 using Script = std::vector<Chunk>;
 
-// Each empty receive costs this much fake time, as the real library waits briefly.
+// Each empty plain receive costs this much fake time, as the real library waits briefly;
+// the waiting receive waits as long as it is asked to, or until the next chunk is due.
 constexpr uint32_t EmptyPollMs = 1;
 
 uint32_t Now();
@@ -40,6 +41,8 @@ void SetResponder(Responder responder);
 void CloseConnection();
 // How often receive has reported the closed connection.
 int ClosedReceives();
+// How often the waiting receive gave up with nothing.
+int EmptyWaits();
 // Result of QlnTelnet_SendBuffer; by default the number of bytes taken.
 void SetSendResult(int result);
 
