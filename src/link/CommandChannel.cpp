@@ -1,5 +1,6 @@
 #include "link/CommandChannel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,9 +55,13 @@ bool IdleLongerThan(uint32_t since, int limitMs) {
 // limitMs, and not a millisecond more. Waiting there instead of in short slices lets a
 // silent base cost one wake-up per time-out rather than one every few milliseconds,
 // while the time-out still ends on time; 0 once it has passed.
+// At most a second at a time, though: the time-out runs on the program's clock and the
+// library waits on the system's, which need not run alike (a clock set meanwhile, a
+// test's faster clock), so the channel looks at its own clock at least once a second.
 int WaitLeftMs(uint32_t since, int limitMs) {
+    constexpr int64_t LongestWaitMs = 1000;
     const int64_t left = int64_t{limitMs < 0 ? 0 : limitMs} + 1 - platform::ElapsedMs(since);
-    return left > 0 ? static_cast<int>(left) : 0;
+    return left > 0 ? static_cast<int>(std::min(left, LongestWaitMs)) : 0;
 }
 
 // Reads until an ending matches, the line has been idle for more than timeoutMs, the

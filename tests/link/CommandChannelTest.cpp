@@ -159,7 +159,8 @@ TEST_F(CommandChannelTest, ClosedConnectionEndsTheCommandAtOnce) {
 // The library is asked to wait out the time the command has left: a silent base costs
 // one wait per time-out instead of a wake-up every few milliseconds, the time-out still
 // ends on the millisecond, and a byte is taken the moment it comes.
-TEST_F(CommandChannelTest, SilenceIsWaitedOutInOneWaitThatEndsOnTime) {
+// The library waits at most a second per call (the channel then looks at its own clock).
+TEST_F(CommandChannelTest, SilenceIsWaitedOutInWaitsOfUpToASecondThatEndOnTime) {
     struct Case {
         const char* name;
         Script script;
@@ -169,12 +170,12 @@ TEST_F(CommandChannelTest, SilenceIsWaitedOutInOneWaitThatEndsOnTime) {
         int emptyWaits;
     };
     const Case cases[] = {
-        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 1},
-        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 1},
-        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 1},
-        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 0},
+        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 4},
+        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 31},
+        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 17},
+        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 2},
         {"a dripping reply, one byte a second", {{0, "x"}, {1000, "\r"}, {1000, "\n"}, {1000, ">"}},
-         3000, 0, 3000, 0},
+         3000, 0, 3000, 3},
         {"ERROR text drained until 500 ms of silence", {{0, "ERROR"}, {400, ": bad"}}, 3000, 1,
          400 + 501, 1},
     };
