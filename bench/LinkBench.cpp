@@ -207,12 +207,14 @@ void PrintTable(const std::vector<Summary>& rows) {
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
     int i = 1;
-    if (i < argc && std::string(argv[i]) == "--no-plain") {
-        s.withoutWait = false;
-        ++i;
-    }
-    for (; i + 1 < argc; i += 2) {
-        std::string name = argv[i];
+    while (i < argc) {
+        const std::string name = argv[i];
+        if (name == "--no-plain") {  // the one option without a value, anywhere
+            s.withoutWait = false;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
         int* number = name == "--commands"            ? &s.commands
                       : name == "--delay-ms"          ? &s.delayMs
                       : name == "--silent-timeout-ms" ? &s.silentTimeoutMs
@@ -222,9 +224,9 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
         else if (name == "--expect-script") s.expectScript = argv[i + 1];
         else if (name == "--bases") s.bases = argv[i + 1];
         else return false;
+        i += 2;
     }
-    return i == argc && s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 &&
-           s.dripMs > 0;
+    return s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 && s.dripMs > 0;
 }
 
 std::filesystem::path WorkDir() {
