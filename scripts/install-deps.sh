@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick fonts-ipafont
   expect inetutils-telnet locales zip
   libgtk-3-dev
+  clang libclang-rt-dev  # the fuzz preset: clang, its libFuzzer and sanitizer runtimes
 )
 
 missing=()
