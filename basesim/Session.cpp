@@ -51,21 +51,27 @@ Session::Session(int fd, SessionContext& context, uint64_t nowUs)
     Schedule("\r\nlogin: ", nowUs);
 }
 
-Session::~Session() { close(fd_); }
+Session::~Session() {
+    if (fd_ >= 0) close(fd_);
+}
 
 bool Session::Receive(uint64_t now) {
     char buf[4096];
     ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
         lastTrafficUs_ = now;
-        // After a hang-up the option answers have nowhere to go.
-        std::string discarded;
-        telnet_.Feed(std::string_view(buf, static_cast<size_t>(n)), input_, peerGone_ ? discarded : urgent_);
+        Take(std::string_view(buf, static_cast<size_t>(n)));
         return true;
     }
     if (n == 0) peerClosed_ = true;
     else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) failed_ = true;
     return false;
+}
+
+void Session::Take(std::string_view bytes) {
+    // After a hang-up the option answers have nowhere to go.
+    std::string discarded;
+    telnet_.Feed(bytes, input_, peerGone_ ? discarded : urgent_);
 }
 
 void Session::PeerGone(uint64_t now) {

@@ -50,6 +50,9 @@ public:
 
     // Reads what the socket holds into the input buffer; false when nothing came.
     bool Receive(uint64_t nowUs);
+    // Takes bytes as they came from the client (Receive hands on what it read); for a
+    // session without a socket (fd -1), the seam the simulator's fuzz harness feeds.
+    void Take(std::string_view bytes);
     // The connection is gone for good (reset or hung up): what it sent before still runs
     // through the shell, but nothing is waited for or sent any more.
     void PeerGone(uint64_t nowUs);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the linux and asan presets, the desktop wizard (GTK) end to
-# end under Xvfb, the Windows cross-build with its unit tests under wine, VxSysWiz.exe end
-# to end under wine and Xvfb, then the two packages (Debian package and MSI). The wine
-# prefix they share is made in the background while the native builds run. The time of
-# each step is printed at the end.
+# end under Xvfb, a short run of every fuzz target, the Windows cross-build with its unit
+# tests under wine, VxSysWiz.exe end to end under wine and Xvfb, then the two packages
+# (Debian package and MSI). The wine prefix they share is made in the background while
+# the native builds run. The time of each step is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -59,6 +59,9 @@ ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
 asan_tests=$!
 step "windows build (asan tests alongside)" build windows
 step "asan tests, rest" finish "$asan_tests" build/asan-tests.log
+# Every fuzz target from its seeds for a fixed number of executions (clang build; the
+# long campaign is scripts/fuzz.sh without --runs).
+step "fuzz targets, 10000 runs each" ./scripts/fuzz.sh --runs 10000
 step "wine prefix" wait "$prefix"
 step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
 # One after the other: the two would share one wine server, whose desktop must be the
