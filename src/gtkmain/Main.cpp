@@ -12,7 +12,7 @@
 #include "app/Parent.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
-#include "ui/gtk/GtkFrontEnd.h"
+#include "frontend/gtk/GtkFrontEnd.h"
 
 namespace {
 

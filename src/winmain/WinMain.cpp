@@ -12,7 +12,7 @@
 #include "app/Parent.h"
 #include "pages/Start.h"
 #include "platform/win32/Utf16.h"
-#include "ui/win32/Win32FrontEnd.h"
+#include "frontend/win32/Win32FrontEnd.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/gtk/Internal.h"
+#include "frontend/gtk/Internal.h"
 
 namespace ui::gtk {
 

@@ -9,7 +9,7 @@
 #include "ui/Application.h"
 #include "ui/ControlVisitor.h"
 #include "ui/UserInput.h"
-#include "ui/gtk/Internal.h"
+#include "frontend/gtk/Internal.h"
 
 namespace ui::gtk {
 

@@ -1,5 +1,5 @@
-#include "ui/win32/Internal.h"
-#include "ui/win32/Win32FrontEnd.h"
+#include "frontend/win32/Internal.h"
+#include "frontend/win32/Win32FrontEnd.h"
 
 #include "platform/win32/Utf16.h"
 #include "ui/Application.h"

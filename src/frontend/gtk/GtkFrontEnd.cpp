@@ -1,4 +1,4 @@
-#include "ui/gtk/GtkFrontEnd.h"
+#include "frontend/gtk/GtkFrontEnd.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/Platform.h"
 #include "ui/Application.h"
-#include "ui/gtk/Internal.h"
+#include "frontend/gtk/Internal.h"
 
 // The artwork compiled in (glib-compile-resources).
 extern "C" void varnox_art_register_resource(void);

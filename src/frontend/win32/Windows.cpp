@@ -9,7 +9,7 @@
 #include "platform/win32/Utf16.h"
 #include "ui/ControlVisitor.h"
 #include "ui/Controls.h"
-#include "ui/win32/Internal.h"
+#include "frontend/win32/Internal.h"
 
 namespace ui::win32 {
 

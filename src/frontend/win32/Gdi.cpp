@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "platform/win32/Utf16.h"
-#include "ui/win32/Internal.h"
+#include "frontend/win32/Internal.h"
 
 namespace ui::win32 {
 

@@ -8,7 +8,7 @@
 #include "ui/ControlVisitor.h"
 #include "ui/Controls.h"
 #include "ui/UserInput.h"
-#include "ui/win32/Internal.h"
+#include "frontend/win32/Internal.h"
 
 namespace ui::win32 {
 

@@ -3,7 +3,7 @@
 // which the running copy presents the form the user works with. Built outside the unity
 // batch, as the X11 headers define names (None, Status...) the other files use.
 // The model's headers first: they use those names.
-#include "ui/gtk/Internal.h"
+#include "frontend/gtk/Internal.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
