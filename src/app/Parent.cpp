@@ -1,6 +1,8 @@
 #include "app/Parent.h"
 
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -28,6 +30,17 @@ constexpr uint32_t BindPauseMs = 500;
 
 void ShowStopMessage(const std::string& text) {
     ui::App().MessageBox(text, AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok);
+}
+
+// The program cannot go on: the reason on standard error, for whoever started it, and in
+// the error box, for the user at the desktop.
+void ReportFailure(const std::string& reason) {
+    std::cerr << std::filesystem::path(platform::ExecutablePath()).filename().string() << ": " << reason << std::endl;
+    try {
+        ui::App().ShowException(reason);
+    } catch (...) {
+        // The front-end itself failed: standard error has it.
+    }
 }
 
 // Inside the screen (and not at its very edge) the requested place is taken, else the
@@ -149,24 +162,24 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPa
     if (!lock) {
         ShowStopMessage(FillIn("%sは現在実行中です。", {title}));
         platform::BringWindowToFrontByTitle(title);
-        return 1;
+        return WizardAlreadyRunning;
     }
 
     app.SetShowHint(false);  // hints appear only in each page's hint bar
     app.SetTitle(title);
     RegisterLinkHost();
+    int exit = WizardEnded;
     try {
         frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv, firstPage);
         app.SetMainForm(frmInstParent);
         app.Run();
-    } catch (const std::exception& e) {
-        app.ShowException(e.what());
     } catch (...) {
-        app.ShowException("unknown exception");
+        exit = WizardFailed;
+        ReportFailure(ui::ExceptionReason(std::current_exception()));
     }
     SetLinkHost(nullptr);
     platform::ReleaseInstanceLock(lock);
-    return 0;
+    return exit;
 }
 
 void ResetApplicationShell() {

@@ -39,8 +39,16 @@ private:
 
 extern TfrmInstParent* frmInstParent;
 
-// The whole program with the given front-end: 1 when another copy is running (after
-// telling the user and bringing it forward), else 0 once the wizard has ended.
+// What RunWizard returns; the programs make it their exit code.
+enum WizardExit : int {
+    WizardEnded = 0,           // the wizard ended (finished, cancelled or stopped with a message)
+    WizardAlreadyRunning = 1,  // another copy runs: the user was told, that copy came forward
+    WizardFailed = 3,          // an exception escaped the start-up or the message loop
+};
+
+// The whole program with the given front-end. An exception that escapes the start-up or
+// the message loop (a handler's exception is shown by the loop, which goes on) is shown
+// in the error box and its one-line reason goes to standard error: WizardFailed.
 int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage);
 
 // Puts the application shell back as a fresh process has it: every window destroyed,

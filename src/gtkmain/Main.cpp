@@ -3,7 +3,8 @@
 // The wizard on the Linux desktop, with real windows (GTK). The program directory (the
 // profile file VARNOX.INI, the report log, the run-time libraries looked for first) is the
 // executable's own, symbolic links resolved, unless --program-dir names another. Exit
-// code 1 when another copy is running, 2 for a bad command line or no display, else 0.
+// code 1 when another copy is running, 2 for a bad command line or no display, 3 when an
+// error stopped the wizard (the reason on standard error), else 0.
 #include <cstring>
 #include <iostream>
 #include <string>

@@ -92,30 +92,49 @@ void Application::DestroyReleased() {
 }
 
 void Application::Run() {
+    while (!terminated_) HandleMessage();
+}
+
+bool Application::DispatchOne() {
+    bool dispatched = true;
     try {
-        while (!terminated_) HandleMessage();
-    } catch (const std::exception& e) {
-        ShowException(e.what());
+        dispatched = frontEnd_->ProcessOne();
     } catch (...) {
-        ShowException("unknown exception");
+        // A front-end without C frames between the loop and the handlers (headless)
+        // lets the exception come up to here.
+        CarryException(std::current_exception());
     }
+    ShowCarriedExceptions();
+    return dispatched;
+}
+
+void Application::FallIdle() {
+    try {
+        UpdateHint();  // runs OnHint, a handler like any other
+    } catch (...) {
+        CarryException(std::current_exception());
+    }
+    ShowCarriedExceptions();
 }
 
 void Application::HandleMessage() {
-    if (!frontEnd_->ProcessOne()) {
-        UpdateHint();  // fell idle
-        if (!terminated_) frontEnd_->WaitForInput();
+    if (!DispatchOne()) {
+        FallIdle();
+        if (!terminated_) {
+            frontEnd_->WaitForInput();  // may dispatch callbacks itself
+            ShowCarriedExceptions();
+        }
     }
     DestroyReleased();
 }
 
 void Application::ProcessMessages() {
     frontEnd_->ProcessingMessages();
-    while (frontEnd_->ProcessOne()) {
+    while (DispatchOne()) {
     }
     // The pending batch is done: as idle as a busy program gets, so the hint follows
     // the mouse inside waits too.
-    UpdateHint();
+    FallIdle();
     DestroyReleased();
 }
 
@@ -129,6 +148,38 @@ ModalResult Application::MessageBox(std::string_view text, std::string_view capt
 
 void Application::ShowException(std::string_view text) {
     MessageBox(text, title_, MsgIcon::Error, MsgButtons::Ok);
+}
+
+void Application::CarryException(std::exception_ptr exception) noexcept {
+    try {
+        carried_.push_back(std::move(exception));
+    } catch (...) {
+        // No memory even for that: the exception is lost, the program goes on.
+    }
+}
+
+void Application::ShowCarriedExceptions() {
+    while (!carried_.empty()) {
+        const std::string reason = ExceptionReason(carried_.front());
+        carried_.pop_front();
+        if (auto handler = OnException)
+            handler(reason);
+        else
+            ShowException(reason);
+    }
+}
+
+std::string ExceptionReason(const std::exception_ptr& exception) {
+    std::string reason = "unknown exception";
+    try {
+        if (exception) std::rethrow_exception(exception);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    for (char& c : reason)
+        if (c == '\r' || c == '\n') c = ' ';
+    return reason;
 }
 
 void Application::UpdateHint() {
@@ -185,6 +236,8 @@ void Application::Reset() {
     mainForm_ = nullptr;
     activeForm_ = nullptr;
     terminated_ = false;
+    carried_.clear();
+    OnException = nullptr;
     title_.clear();
     hint_.clear();
     OnHint = nullptr;

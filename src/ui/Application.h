@@ -3,6 +3,8 @@
 // message boxes, and tracks the hint of the control under the mouse.
 #pragma once
 
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,11 +52,12 @@ public:
     void Release(Form& form);
 
     // ---- Message loop ----
-    // Runs until Terminate. An exception that escapes a handler is shown in the standard
-    // error box and ends the loop.
+    // Runs until Terminate. An exception from a handler is shown in the standard error
+    // box (or given to OnException) and the loop goes on; one that the loop itself
+    // raises (the front-end failing) leaves Run.
     void Run();
     // Processes one message, or, when none is pending, falls idle (hint update) and
-    // waits for input.
+    // waits for input. Exceptions of the handlers it ran are shown before it returns.
     void HandleMessage();
     // Processes every pending message once, then works out the hint afresh.
     void ProcessMessages();
@@ -69,6 +72,19 @@ public:
     // The standard error box: the text with the application title as caption, an error
     // icon and OK.
     void ShowException(std::string_view text);
+
+    // ---- Exceptions from handlers ----
+    // A handler ran inside a callback from the toolkit's C code (a signal, a window
+    // procedure, a timer), which no exception may unwind through: the callback stops it
+    // there and hands it over here. The message loop that dispatched the callback shows
+    // it once control is back in it, and goes on. Never throws.
+    void CarryException(std::exception_ptr exception) noexcept;
+    // Shows the exceptions carried so far, oldest first: OnException when set, else the
+    // standard error box.
+    void ShowCarriedExceptions();
+    // Replaces the error box for exceptions from handlers (e.g. an unattended run that
+    // stops with the reason instead). Gets the one-line reason.
+    std::function<void(const std::string& reason)> OnException;
 
     // ---- Hints ----
     // The hint in force: that of the control under the mouse, else of its nearest parent
@@ -136,6 +152,12 @@ private:
     std::vector<Form*> modalStack_;
     std::vector<Form*> released_;
     void DestroyReleased();
+    // ProcessOne, with what its handlers threw carried and shown; true when a message
+    // was dispatched.
+    bool DispatchOne();
+    // The hint worked out afresh, as the loop does whenever it falls idle.
+    void FallIdle();
+    std::deque<std::exception_ptr> carried_;
     bool terminated_ = false;
     std::string hint_;
     bool showHint_ = true;
@@ -149,6 +171,10 @@ public:
 
 // The one application object.
 Application& App();
+
+// The one-line reason of an exception: its message, line breaks made spaces, or
+// "unknown exception" for what is not a std::exception.
+std::string ExceptionReason(const std::exception_ptr& exception);
 
 // A form owned by the caller (a dialog made, shown modally and destroyed), with its
 // OnCreate run.

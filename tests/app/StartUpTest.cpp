@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "AppFixture.h"
@@ -48,6 +49,21 @@ TEST_F(StartUpTest, MissingStatusLibraryUnloadsTheDeviceLibrary) {
     EXPECT_EQ(frmStart, nullptr);
 }
 #endif
+
+// The front-end failing while the start-up processes messages (here: at the busy
+// window's first update) is no handler's exception: the program ends, with the reason in
+// the error box and on standard error, and an exit code that is not success.
+TEST_F(StartUpTest, ExceptionEscapingTheStartUpEndsWithTheReasonAndCodeThree) {
+    front.OnPump = [] { throw std::runtime_error("display connection lost"); };
+    testing::internal::CaptureStderr();
+    const int exit = Run({(TempDir() / "vxsyswiz").string()});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, WizardFailed);
+    EXPECT_NE(err.find(": display connection lost\n"), std::string::npos) << err;
+    ASSERT_EQ(front.MessageBoxes().size(), 1u);
+    EXPECT_EQ(front.MessageBoxes()[0].Text, "display connection lost");
+    EXPECT_EQ(front.MessageBoxes()[0].Icon, ui::MsgIcon::Error);
+}
 
 TEST_F(StartUpTest, SecondCopyTellsTheUserAndEndsWithCodeOne) {
     platform::InstanceLock* first = platform::AcquireInstanceLock(InstanceMutexName);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "ui/Boundary.h"
 
 namespace {
 
@@ -309,16 +310,62 @@ TEST_F(FormTest, RunLoopServesPostedInputUntilTerminated) {
     EXPECT_EQ(user.Stalls(), 0);
 }
 
-TEST_F(FormTest, ExceptionEscapingTheLoopIsShownInTheErrorBox) {
-    Form& page = Build("frmStart");
+// A handler's exception is shown in the error box by the loop that dispatched it, and
+// the loop goes on: in the main loop, in a wait inside a handler, and when it was stopped
+// at a toolkit callback's edge and carried to the loop.
+TEST_F(FormTest, HandlerExceptionIsShownAndTheLoopGoesOn) {
+    Form& page = Build("frmSetting");
     page.Show();
     App().SetTitle("Title");
+    std::vector<std::string> done;
     page.Get<Button>("btnNext").OnClick = [] { throw std::runtime_error("broken"); };
+    page.Get<Button>("btnPrev").OnClick = [&] {
+        user.Post([&] { user.Click(page.Get<Button>("btnNext")); });
+        user.Post([&] { user.Click(page.Get<Button>("btnCancel")); });
+        App().ProcessMessages();  // the wait shows the exception and goes on to Cancel
+        done.push_back("after wait");
+    };
+    page.Get<Button>("btnCancel").OnClick = [] { App().Terminate(); };
+
     user.Post([&] { user.Click(page.Get<Button>("btnNext")); });
+    user.Post([&] {
+        // What a native front-end's callback does: the exception stops at its edge, and
+        // the callback's caller (the toolkit) carries on.
+        CallFromToolkit([] { throw std::logic_error("in a callback"); });
+        done.push_back("toolkit carried on");
+    });
+    user.Post([&] {
+        // Not a std::exception.
+        CallFromToolkit([] { throw 42; });
+    });
+    user.Post([&] { user.Click(page.Get<Button>("btnPrev")); });
     App().Run();
-    ASSERT_EQ(user.MessageBoxes().size(), 1u);
-    EXPECT_EQ(user.MessageBoxes()[0].Text, "broken");
-    EXPECT_EQ(user.MessageBoxes()[0].Icon, MsgIcon::Error);
+
+    EXPECT_EQ(user.Stalls(), 0);  // ended by Cancel, not by running out of input
+    EXPECT_EQ(done, (std::vector<std::string>{"toolkit carried on", "after wait"}));
+    std::vector<std::string> shown;
+    for (const MessageBoxRecord& box : user.MessageBoxes()) {
+        shown.push_back(box.Text);
+        EXPECT_EQ(box.Icon, MsgIcon::Error);
+        EXPECT_EQ(box.Buttons, MsgButtons::Ok);
+        EXPECT_EQ(box.Caption, "Title");
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"broken", "in a callback", "unknown exception", "broken"}));
+}
+
+// A program that must not stop for a box (an unattended run) takes the reasons instead,
+// each on one line; the loop still goes on.
+TEST_F(FormTest, OnExceptionTakesTheOneLineReasonInsteadOfTheBox) {
+    Form& page = Build("frmStart");
+    page.Show();
+    std::vector<std::string> reasons;
+    App().OnException = [&](const std::string& reason) { reasons.push_back(reason); };
+    page.Get<Button>("btnNext").OnClick = [] { throw std::runtime_error("first line\r\nsecond line"); };
+    user.Post([&] { user.Click(page.Get<Button>("btnNext")); });
+    user.Post([] { App().Terminate(); });
+    App().Run();
+    EXPECT_TRUE(user.MessageBoxes().empty());
+    EXPECT_EQ(reasons, (std::vector<std::string>{"first line  second line"}));
 }
 
 TEST_F(FormTest, AcceleratorsAndEnterActPerKind) {

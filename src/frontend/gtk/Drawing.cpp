@@ -309,7 +309,7 @@ gboolean DrawMessageIcon(GtkWidget* widget, cairo_t* cr, gpointer data) {
 GtkWidget* MessageIcon(MsgIcon icon) {
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, 32, 32);
-    g_signal_connect(area, "draw", G_CALLBACK(DrawMessageIcon), GINT_TO_POINTER(int(icon)));
+    g_signal_connect(area, "draw", G_CALLBACK(Guarded<DrawMessageIcon>), GINT_TO_POINTER(int(icon)));
     return area;
 }
 

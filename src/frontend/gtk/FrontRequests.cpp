@@ -65,7 +65,7 @@ bool OwnWindow(Display* x, Window window) {
 
 void InstallFrontRequests() {
     GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) gdk_window_add_filter(nullptr, FrontRequestFilter, nullptr);
+    if (display && GDK_IS_X11_DISPLAY(display)) gdk_window_add_filter(nullptr, Guarded<FrontRequestFilter>, nullptr);
 }
 
 bool RequestFrontByTitle(const char* titleUtf8) {

@@ -238,15 +238,15 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
         gtk_widget_set_size_request(button, 75, 23);
         g_object_set_data(G_OBJECT(button), "vx-result", GINT_TO_POINTER(int(b.result)));
-        g_signal_connect(button, "clicked", G_CALLBACK(OnBoxButton), &state);
-        g_signal_connect(button, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
+        g_signal_connect(button, "clicked", G_CALLBACK(Guarded<OnBoxButton>), &state);
+        g_signal_connect(button, "focus-in-event", G_CALLBACK(Guarded<OnFocusIn>), nullptr);
         gtk_box_pack_start(GTK_BOX(buttons), button, FALSE, FALSE, 0);
         if (!first) first = button;
     }
     gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), column);
-    g_signal_connect(window, "delete-event", G_CALLBACK(OnBoxDelete), &state);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnBoxKey), &state);
+    g_signal_connect(window, "delete-event", G_CALLBACK((Guarded<OnBoxDelete, TRUE>)), &state);
+    g_signal_connect(window, "key-press-event", G_CALLBACK((Guarded<OnBoxKey, TRUE>)), &state);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(first);
     gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
@@ -303,7 +303,7 @@ void PaintNow(const std::vector<GtkWidget*>& windows) {
     for (GtkWidget* window : windows) {
         GdkFrameClock* clock = window && gtk_widget_get_mapped(window) ? gtk_widget_get_frame_clock(window) : nullptr;
         if (!clock) continue;
-        handlers.emplace_back(clock, g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &waiting));
+        handlers.emplace_back(clock, g_signal_connect(clock, "after-paint", G_CALLBACK(Guarded<OnAfterPaint>), &waiting));
         gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
         ++waiting;
     }
@@ -347,7 +347,7 @@ GtkFrontEnd::GtkFrontEnd(int* argc, char*** argv) {
         gtk_window_set_default_icon(icon);
         g_object_unref(icon);
     }
-    gdk_event_handler_set(FilterEvent, nullptr, nullptr);
+    gdk_event_handler_set(Guarded<FilterEvent>, nullptr, nullptr);
     InstallFrontRequests();
 }
 

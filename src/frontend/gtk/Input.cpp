@@ -4,6 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ui/Application.h"
@@ -41,8 +42,9 @@ void OnClicked(GtkWidget* widget, gpointer) {
 // entry has finished its own change.
 gboolean RestoreEntry(gpointer data) {
     auto* widget = static_cast<GtkWidget*>(data);
+    // The reference taken when this was queued goes however the restoring ends.
+    std::unique_ptr<GtkWidget, decltype(&g_object_unref)> held(widget, g_object_unref);
     if (Peer* peer = LivePeer(widget)) ApplyProperty(*peer->control, Property::Caption);
-    g_object_unref(widget);
     return G_SOURCE_REMOVE;
 }
 
@@ -54,11 +56,12 @@ void OnEntryChanged(GtkEditable* editable, gpointer) {
     if (!edit) return;
     const std::string text = gtk_entry_get_text(GTK_ENTRY(widget));
     if (text == edit->Text()) return;
-    nativeChange = true;
-    input::TypeText(*edit, text);
-    nativeChange = false;
+    {
+        ScopedFlag native(nativeChange);
+        input::TypeText(*edit, text);
+    }
     if ((peer = LivePeer(widget)) == nullptr) return;
-    if (edit->Text() != gtk_entry_get_text(GTK_ENTRY(widget))) g_idle_add(RestoreEntry, g_object_ref(widget));
+    if (edit->Text() != gtk_entry_get_text(GTK_ENTRY(widget))) g_idle_add(Guarded<RestoreEntry>, g_object_ref(widget));
 }
 
 void OnMemoChanged(GtkTextBuffer* buffer, gpointer data) {
@@ -98,9 +101,8 @@ void OnSetFocus(GtkWindow*, GtkWidget* focus, gpointer) {
     Form* form = c.OwnerForm();
     if (!form || form->ActiveControl() == &c) return;
     Applying guard;
-    nativeChange = true;
+    ScopedFlag native(nativeChange);
     input::FocusByMouse(c);
-    nativeChange = false;
 }
 
 gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
@@ -216,28 +218,28 @@ void RestoreAll() {
 void ConnectInput(Control& control, Peer& peer) {
     VisitAs(control,
         [&](Form&) {
-            g_signal_connect(peer.widget, "delete-event", G_CALLBACK(OnDelete), nullptr);
-            g_signal_connect(peer.widget, "key-press-event", G_CALLBACK(FormKeyPress), nullptr);
-            g_signal_connect(peer.widget, "configure-event", G_CALLBACK(OnConfigure), nullptr);
-            g_signal_connect(peer.widget, "set-focus", G_CALLBACK(OnSetFocus), nullptr);
+            g_signal_connect(peer.widget, "delete-event", G_CALLBACK((Guarded<OnDelete, TRUE>)), nullptr);
+            g_signal_connect(peer.widget, "key-press-event", G_CALLBACK((Guarded<FormKeyPress, TRUE>)), nullptr);
+            g_signal_connect(peer.widget, "configure-event", G_CALLBACK(Guarded<OnConfigure>), nullptr);
+            g_signal_connect(peer.widget, "set-focus", G_CALLBACK(Guarded<OnSetFocus>), nullptr);
         },
-        [&](Button&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(OnClicked), nullptr); },
-        [&](RadioButton&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(OnClicked), nullptr); },
-        [&](CheckBox&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(OnClicked), nullptr); },
+        [&](Button&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(Guarded<OnClicked>), nullptr); },
+        [&](RadioButton&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(Guarded<OnClicked>), nullptr); },
+        [&](CheckBox&) { g_signal_connect(peer.widget, "clicked", G_CALLBACK(Guarded<OnClicked>), nullptr); },
         [&](Edit&) {
-            g_signal_connect(peer.widget, "changed", G_CALLBACK(OnEntryChanged), nullptr);
-            g_signal_connect(peer.widget, "keynav-failed", G_CALLBACK(OnKeynavFailed), nullptr);
+            g_signal_connect(peer.widget, "changed", G_CALLBACK(Guarded<OnEntryChanged>), nullptr);
+            g_signal_connect(peer.widget, "keynav-failed", G_CALLBACK((Guarded<OnKeynavFailed, TRUE>)), nullptr);
         },
         [&](Memo&) {
-            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(peer.inner)), "changed", G_CALLBACK(OnMemoChanged),
+            g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(peer.inner)), "changed", G_CALLBACK(Guarded<OnMemoChanged>),
                              peer.inner);
-            g_signal_connect(peer.inner, "keynav-failed", G_CALLBACK(OnKeynavFailed), nullptr);
+            g_signal_connect(peer.inner, "keynav-failed", G_CALLBACK((Guarded<OnKeynavFailed, TRUE>)), nullptr);
         },
         [&](ComboBox&) {
-            g_signal_connect(peer.widget, "changed", G_CALLBACK(OnComboChanged), nullptr);
-            g_signal_connect(peer.widget, "keynav-failed", G_CALLBACK(OnKeynavFailed), nullptr);
+            g_signal_connect(peer.widget, "changed", G_CALLBACK(Guarded<OnComboChanged>), nullptr);
+            g_signal_connect(peer.widget, "keynav-failed", G_CALLBACK((Guarded<OnKeynavFailed, TRUE>)), nullptr);
         },
-        [&](ListBox&) { g_signal_connect(peer.inner, "keynav-failed", G_CALLBACK(OnKeynavFailed), nullptr); },
+        [&](ListBox&) { g_signal_connect(peer.inner, "keynav-failed", G_CALLBACK((Guarded<OnKeynavFailed, TRUE>)), nullptr); },
         [](Control&) {});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/Boundary.h"
 #include "ui/Control.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"

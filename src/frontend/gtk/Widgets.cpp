@@ -78,7 +78,7 @@ public:
         gtk_widget_show(peer_.fixed);
         Tag(window, peer_);
         Tag(peer_.fixed, peer_);
-        g_signal_connect(peer_.fixed, "draw", G_CALLBACK(DrawControl), &peer_);
+        g_signal_connect(peer_.fixed, "draw", G_CALLBACK(Guarded<DrawControl>), &peer_);
         (void)form;
     }
     void Visit(Panel&) override { Container(); }
@@ -138,13 +138,13 @@ private:
     void Container() {
         GtkWidget* fixed = gtk_fixed_new();
         peer_.fixed = fixed;
-        g_signal_connect(fixed, "draw", G_CALLBACK(DrawControl), &peer_);
+        g_signal_connect(fixed, "draw", G_CALLBACK(Guarded<DrawControl>), &peer_);
         Place(fixed, fixed);
     }
     // Kinds that only draw: labels, bevels, pictures.
     void Drawn() {
         GtkWidget* area = gtk_drawing_area_new();
-        g_signal_connect(area, "draw", G_CALLBACK(DrawControl), &peer_);
+        g_signal_connect(area, "draw", G_CALLBACK(Guarded<DrawControl>), &peer_);
         Place(area, area);
     }
     void WithLabel(GtkWidget* button) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/Boundary.h"
 #include "ui/Control.h"
 #include "ui/Form.h"
 

@@ -76,9 +76,10 @@ LRESULT ControlColors(HDC dc, HWND child) {
 void EditChanged(Edit& edit, HWND hwnd) {
     const std::string text = ReadWindowText(hwnd);
     if (text == edit.Text()) return;
-    nativeChange = true;
-    input::TypeText(edit, text);
-    nativeChange = false;
+    {
+        ScopedFlag native(nativeChange);
+        input::TypeText(edit, text);
+    }
     // Refused or cut: the window shows what the model holds.
     if (ReadWindowText(hwnd) != edit.Text()) SetWindowTextW(hwnd, WindowText(edit.Text()).c_str());
 }
@@ -158,9 +159,8 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
             return true;
         }
         if (HWND focus = HwndOf(form.ActiveControl()); focus && IsWindowEnabled(focus)) {
-            settingFocus = true;
+            ScopedFlag setting(settingFocus);
             SetFocus(focus);
-            settingFocus = false;
             result = 0;
             return true;
         }
@@ -199,9 +199,7 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
     }
 }
 
-}  // namespace
-
-LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ContainerMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Peer* peer = PeerOf(hwnd);
     if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
     Control& control = *peer->control;
@@ -229,7 +227,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT BevelMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Peer* peer = PeerOf(hwnd);
     if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
     const auto& bevel = static_cast<const Bevel&>(*peer->control);
@@ -258,7 +256,7 @@ LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ImageMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Peer* peer = PeerOf(hwnd);
     if (!peer) return DefWindowProcW(hwnd, msg, wParam, lParam);
     const auto& image = static_cast<const Image&>(*peer->control);
@@ -298,24 +296,43 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// A standard control's own messages before its class sees them; true when used up.
+bool ControlMessage(HWND hwnd, UINT msg, LPARAM lParam) {
     switch (msg) {
     case WM_SETFOCUS:
         // The user put the focus here (a click): the model follows.
         if (!settingFocus)
             if (Peer* peer = PeerOf(hwnd)) {
-                settingFocus = true;
-                nativeChange = true;
+                ScopedFlag setting(settingFocus);
+                ScopedFlag native(nativeChange);
                 input::FocusByMouse(*peer->control);
-                nativeChange = false;
-                settingFocus = false;
             }
-        break;
-    case WM_SETCURSOR:
-        if (SetCursorShape(hwnd, lParam)) return TRUE;
-        break;
-    default: break;
+        return false;
+    case WM_SETCURSOR: return SetCursorShape(hwnd, lParam);
+    default: return false;
     }
+}
+
+}  // namespace
+
+// The window procedures proper: a handler's exception stops at each (the system's code
+// is below them) and goes to the message loop; the system gets "handled".
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CallFromToolkit(LRESULT(0), [&] { return ContainerMessage(hwnd, msg, wParam, lParam); });
+}
+
+LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CallFromToolkit(LRESULT(0), [&] { return BevelMessage(hwnd, msg, wParam, lParam); });
+}
+
+LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return CallFromToolkit(LRESULT(0), [&] { return ImageMessage(hwnd, msg, wParam, lParam); });
+}
+
+// The control still gets its message when the model's part threw (the focus it takes,
+// the caret it shows).
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (CallFromToolkit(false, [&] { return ControlMessage(hwnd, msg, lParam); })) return TRUE;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 

@@ -148,9 +148,8 @@ void Win32FrontEnd::FocusChanged(Control* focused) {
     if (!form || !hwnd) return;
     UpdateDefaultButtons(*form, focused);
     if (settingFocus || GetFocus() == hwnd || !IsWindowVisible(HwndOf(form))) return;
-    settingFocus = true;
+    ScopedFlag setting(settingFocus);
     SetFocus(hwnd);
-    settingFocus = false;
 }
 
 void Win32FrontEnd::Repaint(Control& control, RepaintMode kind) {

@@ -143,9 +143,8 @@ void Remake(Control& c, Peer& peer) {
     CreateNativeWindow(c);
     if (c.Parent()) Restack(*c.Parent());
     if (hadFocus) {
-        settingFocus = true;
+        ScopedFlag setting(settingFocus);
         SetFocus(peer.hwnd);
-        settingFocus = false;
     }
 }
 
