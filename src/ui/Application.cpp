@@ -206,6 +206,22 @@ void Application::SetCursor(ui::Cursor cursor) {
     frontEnd_->SetCursor(cursor);
 }
 
+Form* Application::OwnerFormFor(Form* owner) const {
+    if (owner && owner->Visible()) return owner;
+    if (activeForm_ && activeForm_->Visible()) return activeForm_;
+    return nullptr;
+}
+
+Form* Application::FrontForm() const {
+    Form* form = ModalForm();
+    if (form && form->Visible()) return form;
+    if (activeForm_ && activeForm_->Visible()) return activeForm_;
+    form = nullptr;
+    for (Form* f : forms_)
+        if (f->Visible()) form = f;
+    return form;
+}
+
 bool Application::AcceptsInput(const Form& form) const {
     if (!AcceptsClose(form)) return false;
     if (holds_.empty()) return true;

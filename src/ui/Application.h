@@ -113,6 +113,12 @@ public:
     Form* ActiveForm() const { return activeForm_; }
     // The innermost modal form, or nullptr.
     Form* ModalForm() const { return modalStack_.empty() ? nullptr : modalStack_.back(); }
+    // The form a message box or a modal form is placed over: the owner given, while it is
+    // shown, else the active form, while it is shown, else none (the screen).
+    Form* OwnerFormFor(Form* owner) const;
+    // The form the user expects to see when the program is brought to the front (a second
+    // copy was started): the modal form, else the active one, else the last one shown.
+    Form* FrontForm() const;
     // False while a modal form other than this one (or a form above it) is up, and,
     // while input is held, for every form but those shown modally since.
     bool AcceptsInput(const Form& form) const;

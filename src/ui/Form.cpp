@@ -278,6 +278,20 @@ Control* DeepestAt(Control& parent, int x, int y) {
 Button* Form::DefaultButton() const { return FindButton(*this, true); }
 Button* Form::CancelButton() const { return FindButton(*this, false); }
 
+std::vector<Form::DefaultLook> Form::DefaultButtonLooks(const Control* focused) const {
+    const bool buttonFocused = focused && focused->ClickedByEnter();
+    std::vector<DefaultLook> looks;
+    std::vector<const Control*> stack{this};
+    while (!stack.empty()) {
+        const Control* c = stack.back();
+        stack.pop_back();
+        for (auto& child : c->Children()) stack.push_back(child.get());
+        if (auto* button = dynamic_cast<Button*>(const_cast<Control*>(c)))
+            looks.push_back({button, buttonFocused ? c == focused : button->IsDefault()});
+    }
+    return looks;
+}
+
 std::vector<Control*> Form::TabOrderList(bool tabStopsOnly) const {
     std::vector<Control*> out;
     CollectTabOrder(*this, tabStopsOnly, out);

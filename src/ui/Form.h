@@ -64,6 +64,14 @@ public:
     // The first visible default (or cancel) button on the form, or nullptr.
     Button* DefaultButton() const;
     Button* CancelButton() const;
+    // Each button on the form and whether it is drawn as the default one while `focused`
+    // has the focus, as a dialog draws them: a focused button is the one Enter presses, so
+    // it alone looks like the default; otherwise the buttons marked default do.
+    struct DefaultLook {
+        Button* button;
+        bool isDefault;
+    };
+    std::vector<DefaultLook> DefaultButtonLooks(const Control* focused) const;
     // The control that has (or, on a hidden form, will get) the keyboard focus.
     Control* ActiveControl() const { return activeControl_; }
     // Focusable controls in tab order: each parent's children in their tab order

@@ -6,12 +6,34 @@
 
 #include <string>
 
+#include "ui/Control.h"
 #include "ui/Types.h"
 
 namespace ui {
 
-class Control;
 class Form;
+
+// What a front-end puts onto a native control once it is made, in this order; the
+// properties not listed (Appearance, the hint, the colours...) each front-end applies in
+// its own way when it makes the window.
+inline constexpr Property PropertiesShownOnCreation[] = {
+    Property::Bounds,   Property::FontStyle, Property::Caption, Property::Enabled,
+    Property::Checked,  Property::Items,     Property::ItemIndex, Property::Progress,
+    Property::Picture,  Property::ReadOnly,  Property::MaxLength, Property::Visible,
+};
+
+// The front-end's record of a control (its native handles), made on first use and kept
+// in the control's NativePeer slot; the front-end deletes it when the peer is destroyed.
+template <class Peer>
+Peer& NativePeerFor(Control& control) {
+    auto* peer = static_cast<Peer*>(control.NativePeer());
+    if (!peer) {
+        peer = new Peer;
+        peer->control = &control;
+        control.SetNativePeer(peer);
+    }
+    return *peer;
+}
 
 struct MessageBoxRequest {
     std::string Text;

@@ -358,16 +358,7 @@ void ApplyCursor(Cursor cursor) {
 }
 
 void BringFrontFormForward() {
-    // The form the user would expect to see: the modal one, else the active one, else the
-    // last visible one.
-    Form* form = App().ModalForm();
-    if (!form || !form->Visible()) form = App().ActiveForm();
-    if (!form || !form->Visible()) {
-        form = nullptr;
-        for (Form* f : App().Forms())
-            if (f->Visible()) form = f;
-    }
-    if (GtkWindow* window = WindowOf(form)) gtk_window_present_with_time(window, GDK_CURRENT_TIME);
+    if (GtkWindow* window = WindowOf(App().FrontForm())) gtk_window_present_with_time(window, GDK_CURRENT_TIME);
 }
 
 }  // namespace ui::gtk

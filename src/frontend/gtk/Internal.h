@@ -11,6 +11,7 @@
 #include "ui/Control.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/FrontEnd.h"
 
 namespace ui::gtk {
 
@@ -36,8 +37,13 @@ struct Peer {
     GtkListStore* rows = nullptr;
 };
 
+// ---- Peers (Peers.cpp) ------------------------------------------------------------------
+// The widgets side and the input side share these; neither calls the other for them.
 Peer* PeerOf(const Control& control);
+// The peer of a widget or of the nearest widget around it that has one.
 Peer* PeerOf(GtkWidget* widget);
+void TagPeer(GtkWidget* widget, Peer& peer);
+void UntagPeer(GtkWidget* widget);
 inline GtkWidget* WidgetOf(const Control* control) {
     Peer* peer = control ? PeerOf(*control) : nullptr;
     return peer ? peer->widget : nullptr;
@@ -65,7 +71,11 @@ struct Applying {
 
 // ---- Widgets (Widgets.cpp) --------------------------------------------------------------
 // Which widget each kind gets, and how it shows each property: two visitors there.
-void CreateWidget(Control& control);
+// A new control's widget, made and styled but not yet showing the model's properties;
+// nullptr when the kind has none.
+Peer* MakeWidget(Control& control);
+// The model's properties put onto a widget just made (once its input is connected).
+void FinishWidget(Control& control);
 void DestroyWidget(Control& control);
 void ApplyAll(Control& control);
 void ApplyProperty(Control& control, Property property);
@@ -96,6 +106,17 @@ gboolean DrawControl(GtkWidget* widget, cairo_t* cr, gpointer peer);
 GdkPixbuf* LoadPicture(std::string_view name);
 // The icon of a message box, drawn at 32 x 32.
 GtkWidget* MessageIcon(MsgIcon icon);
+
+// ---- Message boxes (MessageBox.cpp) ------------------------------------------------------
+// The boxes' text style; loaded once the display is open.
+void LoadMessageBoxStyle();
+// Shows a box modally over its owner and returns the button chosen.
+ModalResult RunMessageBox(const MessageBoxRequest& request);
+
+// ---- Stylesheet (Stylesheet.cpp) ----------------------------------------------------------
+// The look of the native controls, as on the desktop the layouts were drawn for, for the
+// whole screen. Fonts and the colours a layout gives are each control's own style.
+void InstallStylesheet();
 
 // ---- Input (Input.cpp) --------------------------------------------------------------------
 // The native signals of each kind, turned into the model's user input.

@@ -11,15 +11,7 @@
 
 namespace ui::gtk {
 
-int applying = 0;
-bool nativeChange = false;
-bool drawPending = false;
-
 namespace {
-
-constexpr const char* PeerKey = "vx-peer";
-
-void Tag(GtkWidget* widget, Peer& peer) { g_object_set_data(G_OBJECT(widget), PeerKey, &peer); }
 
 GtkWidget* ParentFixed(const Control& c) {
     Peer* parent = c.Parent() ? PeerOf(*c.Parent()) : nullptr;
@@ -40,27 +32,6 @@ void QueueDrawTree(Control& c) {
     if (GtkWidget* w = WidgetOf(&c)) gtk_widget_queue_draw(w);
 }
 
-// Keeps the push-button look of the default button in step with the focus, as a dialog
-// does: while a button has the focus it is the one Enter presses.
-void MarkDefaultButtons(Form& form, Control* focused) {
-    const bool buttonFocused = focused && focused->ClickedByEnter();
-    std::vector<Control*> stack{&form};
-    while (!stack.empty()) {
-        Control* c = stack.back();
-        stack.pop_back();
-        for (auto& child : c->Children()) stack.push_back(child.get());
-        auto* button = dynamic_cast<Button*>(c);
-        GtkWidget* widget = WidgetOf(button);
-        if (!widget) continue;
-        const bool isDefault = buttonFocused ? c == focused : button->IsDefault();
-        GtkStyleContext* style = gtk_widget_get_style_context(widget);
-        if (isDefault)
-            gtk_style_context_add_class(style, "default");
-        else
-            gtk_style_context_remove_class(style, "default");
-    }
-}
-
 // ---- Per kind: which widget ------------------------------------------------------------
 
 class WidgetMaker final : public ControlVisitor {
@@ -76,8 +47,8 @@ public:
         peer_.fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(window), peer_.fixed);
         gtk_widget_show(peer_.fixed);
-        Tag(window, peer_);
-        Tag(peer_.fixed, peer_);
+        TagPeer(window, peer_);
+        TagPeer(peer_.fixed, peer_);
         g_signal_connect(peer_.fixed, "draw", G_CALLBACK(Guarded<DrawControl>), &peer_);
         (void)form;
     }
@@ -130,8 +101,8 @@ private:
     void Place(GtkWidget* widget, GtkWidget* inner) {
         peer_.widget = widget;
         peer_.inner = inner;
-        Tag(widget, peer_);
-        if (inner != widget) Tag(inner, peer_);
+        TagPeer(widget, peer_);
+        if (inner != widget) TagPeer(inner, peer_);
         if (GtkWidget* parent = ParentFixed(*peer_.control)) gtk_fixed_put(GTK_FIXED(parent), widget, 0, 0);
     }
     // Panels and group boxes: their children at their own places, over a drawn background.
@@ -527,36 +498,19 @@ private:
 
 }  // namespace
 
-Peer* PeerOf(const Control& control) { return static_cast<Peer*>(control.NativePeer()); }
-Peer* PeerOf(GtkWidget* widget) {
-    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
-        if (auto* peer = static_cast<Peer*>(g_object_get_data(G_OBJECT(w), PeerKey))) return peer;
-    return nullptr;
-}
-
-Form* FormOfGdkWindow(GdkWindow* window) {
-    if (!window) return nullptr;
-    GdkWindow* top = gdk_window_get_toplevel(window);
-    gpointer data = nullptr;
-    gdk_window_get_user_data(top, &data);
-    if (!data || !GTK_IS_WIDGET(data)) return nullptr;
-    Peer* peer = static_cast<Peer*>(g_object_get_data(G_OBJECT(data), PeerKey));
-    return peer ? dynamic_cast<Form*>(peer->control) : nullptr;
-}
-
-void CreateWidget(Control& c) {
-    auto* peer = static_cast<Peer*>(c.NativePeer());
-    if (!peer) {
-        peer = new Peer;
-        peer->control = &c;
-        c.SetNativePeer(peer);
-    }
-    WidgetMaker maker(*peer);
+Peer* MakeWidget(Control& c) {
+    Peer& peer = NativePeerFor<Peer>(c);
+    WidgetMaker maker(peer);
     c.Accept(maker);
-    if (!peer->widget) return;
-    peer->css = gtk_css_provider_new();
-    AttachStyle(peer->widget, peer->css);
-    ConnectInput(c, *peer);
+    if (!peer.widget) return nullptr;
+    peer.css = gtk_css_provider_new();
+    AttachStyle(peer.widget, peer.css);
+    return &peer;
+}
+
+void FinishWidget(Control& c) {
+    Peer* peer = PeerOf(c);
+    if (!peer || !peer->widget) return;
     ApplyAll(c);
     if (auto* form = dynamic_cast<Form*>(&c)) {
         ApplyProperty(*form, Property::Appearance);
@@ -572,9 +526,9 @@ void DestroyWidget(Control& c) {
     Peer* peer = PeerOf(c);
     if (!peer) return;
     if (peer->widget) {
-        g_object_set_data(G_OBJECT(peer->widget), PeerKey, nullptr);
-        if (peer->inner && peer->inner != peer->widget) g_object_set_data(G_OBJECT(peer->inner), PeerKey, nullptr);
-        if (peer->fixed && peer->fixed != peer->widget) g_object_set_data(G_OBJECT(peer->fixed), PeerKey, nullptr);
+        UntagPeer(peer->widget);
+        if (peer->inner && peer->inner != peer->widget) UntagPeer(peer->inner);
+        if (peer->fixed && peer->fixed != peer->widget) UntagPeer(peer->fixed);
         // Signals connected with the peer as their data go with it.
         g_signal_handlers_disconnect_matched(peer->widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, peer);
         if (peer->inner && peer->inner != peer->widget)
@@ -596,10 +550,7 @@ void DestroyWidget(Control& c) {
 }
 
 void ApplyAll(Control& c) {
-    for (Property p : {Property::Bounds, Property::FontStyle, Property::Caption, Property::Enabled,
-                       Property::Checked, Property::Items, Property::ItemIndex, Property::Progress,
-                       Property::Picture, Property::ReadOnly, Property::MaxLength, Property::Visible})
-        ApplyProperty(c, p);
+    for (Property p : PropertiesShownOnCreation) ApplyProperty(c, p);
 }
 
 void ApplyProperty(Control& c, Property property) {
@@ -619,6 +570,16 @@ void ApplyStyle(Control& c) {
     gtk_css_provider_load_from_data(peer->css, css.c_str(), -1, nullptr);
 }
 
-void UpdateDefaultButtons(Form& form, Control* focused) { MarkDefaultButtons(form, focused); }
+void UpdateDefaultButtons(Form& form, Control* focused) {
+    for (const Form::DefaultLook& look : form.DefaultButtonLooks(focused)) {
+        GtkWidget* widget = WidgetOf(look.button);
+        if (!widget) continue;
+        GtkStyleContext* style = gtk_widget_get_style_context(widget);
+        if (look.isDefault)
+            gtk_style_context_add_class(style, "default");
+        else
+            gtk_style_context_remove_class(style, "default");
+    }
+}
 
 }  // namespace ui::gtk

@@ -32,21 +32,44 @@ struct Peer {
     std::vector<HWND> disabledForModal; // forms shown modally: the windows they disabled
 };
 
+// ---- Peers and shared state (Peers.cpp) ------------------------------------------------
+// The window side and the message side both use these; neither calls the other for them.
 Peer* PeerOf(const Control& control);
 Peer* PeerOf(HWND hwnd);
 inline HWND HwndOf(const Control* control) {
     Peer* peer = control ? PeerOf(*control) : nullptr;
     return peer ? peer->hwnd : nullptr;
 }
+void AttachPeer(HWND hwnd, Peer& peer);
+void DetachPeer(HWND hwnd);
 // Our form that owns a window (the window itself or its top-level ancestor), or nullptr.
 Form* FormOfWindow(HWND hwnd);
+// Where the picture resources ("BG00", "PAGEICON", ...) are looked for.
+void SetResourceModule(HINSTANCE module);
+HINSTANCE ResourceModule();
+// The program is setting the native focus itself: the model already knows.
+extern bool settingFocus;
+// The model is hearing of a change a native control made itself (typed text, a focus
+// taken by a click): what follows from it in the model is not put back onto the window.
+extern bool nativeChange;
+extern Cursor currentCursor;
+// WM_SETCURSOR over one of our windows: the hourglass while the program is busy; true
+// when it was set.
+bool SetCursorShape(HWND hwnd, LPARAM lParam);
+// The subclass of the system's controls: the model hears of the focus a click gives.
+LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR data);
 
-// ---- Window classes and creation (Windows.cpp) --------------------------------------
+// Our own window classes (Messages.cpp registers them with their procedures).
+inline constexpr wchar_t FormClass[] = L"VxForm";
+inline constexpr wchar_t PanelClass[] = L"VxPanel";
+inline constexpr wchar_t BevelClass[] = L"VxBevel";
+inline constexpr wchar_t ImageClass[] = L"VxImage";
+
+// ---- Windows and properties (Windows.cpp) -----------------------------------------------
 // What differs per control kind is in two visitors there: which native window a kind
 // gets, and how it shows each property. Input from the native controls is sorted per
 // kind in Messages.cpp.
-void RegisterWindowClasses(HINSTANCE module);
-HINSTANCE ResourceModule();
 HWND CreateNativeWindow(Control& control);
 void DestroyNativeWindow(Peer& peer);
 // Puts every property of the model onto the native window.
@@ -65,22 +88,16 @@ void UpdateDefaultButtons(Form& form, Control* focused);
 void ApplyTabStyles(Control& root);
 
 // ---- Messages (Messages.cpp) ------------------------------------------------------------
+// Our window classes with their procedures, the resources' module recorded.
+void RegisterWindowClasses(HINSTANCE module);
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK BevelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR data);
 // The dialog keys of a message for one of our forms (Tab, Enter, Escape, arrows in a
 // group of options, Alt+letter, Alt+F4). True when the key was used up.
 bool HandleDialogKey(const MSG& msg);
 // Tells the model which control is under the mouse.
 void TrackMouse();
-// The program is setting the native focus itself: the model already knows.
-extern bool settingFocus;
-// The model is hearing of a change a native control made itself (typed text, a focus
-// taken by a click): what follows from it in the model is not put back onto the window.
-extern bool nativeChange;
-extern Cursor currentCursor;
 
 // ---- GDI and DPI (Gdi.cpp) --------------------------------------------------------------
 UINT SystemDpi();

@@ -12,21 +12,9 @@
 
 namespace ui::win32 {
 
-bool settingFocus = false;
-bool nativeChange = false;
-Cursor currentCursor = Cursor::Arrow;
-
 namespace {
 
 constexpr UINT RedirectActivation = WM_APP + 1;
-
-bool SetCursorShape(HWND hwnd, LPARAM lParam) {
-    if (currentCursor != Cursor::Hourglass) return false;
-    (void)hwnd;
-    if (LOWORD(lParam) != HTCLIENT && LOWORD(lParam) != HTCAPTION) return false;
-    ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    return true;
-}
 
 void FillBackground(HWND hwnd, HDC dc, const Control& control) {
     RECT r;
@@ -129,19 +117,6 @@ void Command(HWND child, WORD code) {
         [](Control&) {});
 }
 
-// The form the user would expect to see: the modal one, else the active one, else the
-// last visible one.
-HWND FrontFormWindow() {
-    Form* form = App().ModalForm();
-    if (!form || !form->Visible()) form = App().ActiveForm();
-    if (!form || !form->Visible()) {
-        form = nullptr;
-        for (Form* f : App().Forms())
-            if (f->Visible()) form = f;
-    }
-    return HwndOf(form);
-}
-
 // Form windows: the close box, activation, the user moving the window, DPI changes.
 bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (msg) {
@@ -166,7 +141,7 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
         }
         return false;
     case RedirectActivation:
-        if (HWND front = FrontFormWindow(); front && front != hwnd) SetForegroundWindow(front);
+        if (HWND front = HwndOf(App().FrontForm()); front && front != hwnd) SetForegroundWindow(front);
         result = 0;
         return true;
     case WM_WINDOWPOSCHANGED: {
@@ -296,23 +271,6 @@ LRESULT ImageMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// A standard control's own messages before its class sees them; true when used up.
-bool ControlMessage(HWND hwnd, UINT msg, LPARAM lParam) {
-    switch (msg) {
-    case WM_SETFOCUS:
-        // The user put the focus here (a click): the model follows.
-        if (!settingFocus)
-            if (Peer* peer = PeerOf(hwnd)) {
-                ScopedFlag setting(settingFocus);
-                ScopedFlag native(nativeChange);
-                input::FocusByMouse(*peer->control);
-            }
-        return false;
-    case WM_SETCURSOR: return SetCursorShape(hwnd, lParam);
-    default: return false;
-    }
-}
-
 }  // namespace
 
 // The window procedures proper: a handler's exception stops at each (the system's code
@@ -329,11 +287,29 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallFromToolkit(LRESULT(0), [&] { return ImageMessage(hwnd, msg, wParam, lParam); });
 }
 
-// The control still gets its message when the model's part threw (the focus it takes,
-// the caret it shows).
-LRESULT CALLBACK ControlSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (CallFromToolkit(false, [&] { return ControlMessage(hwnd, msg, lParam); })) return TRUE;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+void RegisterWindowClasses(HINSTANCE module) {
+    SetResourceModule(module);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    struct ClassDef {
+        const wchar_t* name;
+        WNDPROC proc;
+    };
+    for (const ClassDef& def : {ClassDef{FormClass, ContainerProc}, ClassDef{PanelClass, ContainerProc},
+                                ClassDef{BevelClass, BevelProc}, ClassDef{ImageClass, ImageProc}}) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = def.proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        if (def.proc == ContainerProc && def.name == FormClass) {
+            wc.hIcon = LoadIconW(module, L"MAINICON");
+            wc.style |= CS_HREDRAW | CS_VREDRAW;
+        }
+        wc.lpszClassName = def.name;
+        RegisterClassExW(&wc);
+    }
 }
 
 namespace {

@@ -41,15 +41,6 @@ ModalResult ResultOf(int id) {
     }
 }
 
-// The window a message box or a modal form belongs to: the one given, else the form
-// the user works with.
-HWND OwnerWindow(Form* owner) {
-    if (owner && owner->Visible()) return HwndOf(owner);
-    Form* active = App().ActiveForm();
-    if (active && active->Visible()) return HwndOf(active);
-    return nullptr;
-}
-
 // A key or mouse button meant for a form whose input the program holds while it is
 // busy (Application::HoldInput): dropped before the window sees it, so that neither the
 // native control (a radio button checking itself, a field taking the key) nor the form
@@ -97,7 +88,7 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
     if (!hwnd) return;
     if (modal) {
         // A modal form stays above the window it was opened from.
-        HWND owner = OwnerWindow(nullptr);
+        HWND owner = HwndOf(App().OwnerFormFor(nullptr));
         if (owner != hwnd) SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, LONG_PTR(owner));
     }
     ApplyProperty(form, Property::Bounds);
@@ -138,7 +129,7 @@ void Win32FrontEnd::ModalEnded(Form& form) {
     for (HWND hwnd : peer->disabledForModal)
         if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
     peer->disabledForModal.clear();
-    if (HWND front = OwnerWindow(nullptr)) SetForegroundWindow(front);
+    if (HWND front = HwndOf(App().OwnerFormFor(nullptr))) SetForegroundWindow(front);
 }
 
 void Win32FrontEnd::FocusChanged(Control* focused) {
@@ -165,7 +156,7 @@ void Win32FrontEnd::Repaint(Control& control, RepaintMode kind) {
 }
 
 ModalResult Win32FrontEnd::MessageBox(const MessageBoxRequest& request) {
-    HWND owner = OwnerWindow(request.Owner);
+    HWND owner = HwndOf(App().OwnerFormFor(request.Owner));
     UINT flags = MessageBoxIcon(request.Icon) | MessageBoxButtons(request.Buttons) | MB_SETFOREGROUND;
     // Without a window of ours to own it, the box still keeps the program's windows
     // from input until it is answered.

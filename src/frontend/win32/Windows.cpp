@@ -15,15 +15,8 @@ namespace ui::win32 {
 
 namespace {
 
-constexpr wchar_t PeerProperty[] = L"VxPeer";
-constexpr wchar_t FormClass[] = L"VxForm";
-constexpr wchar_t PanelClass[] = L"VxPanel";
-constexpr wchar_t BevelClass[] = L"VxBevel";
-constexpr wchar_t ImageClass[] = L"VxImage";
 // Height of the list of a drop-down box, in model pixels.
 constexpr int DropDownHeight = 200;
-
-HINSTANCE resourceModule = nullptr;
 
 // The input method: closed (the user may still open it) or off for the window.
 void ApplyImeMode(HWND hwnd, ImeMode mode) {
@@ -112,7 +105,7 @@ void ApplyPicture(Image& image, Peer& peer) {
     const std::string& name = image.Picture();
     if (!name.empty()) {
         const std::wstring wide = platform::Utf8ToUtf16(name);
-        peer.bitmap = HBITMAP(LoadImageW(resourceModule, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        peer.bitmap = HBITMAP(LoadImageW(ResourceModule(), wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (peer.bitmap) {
             BITMAP info{};
             GetObjectW(peer.bitmap, sizeof info, &info);
@@ -121,7 +114,7 @@ void ApplyPicture(Image& image, Peer& peer) {
             // Icons are drawn at the control's size, so that a larger DPI gets the larger image.
             const UINT dpi = DpiOf(image);
             const int w = Scale(image.Width(), dpi), h = Scale(image.Height(), dpi);
-            peer.icon = HICON(LoadImageW(resourceModule, wide.c_str(), IMAGE_ICON, w, h, 0));
+            peer.icon = HICON(LoadImageW(ResourceModule(), wide.c_str(), IMAGE_ICON, w, h, 0));
             peer.pictureSize = {w, h};
         }
     }
@@ -244,7 +237,7 @@ private:
         peer_.hwnd = CreateWindowExW(exStyle, className, L"", style, 0, 0, 0, 0, parent, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
         if (!peer_.hwnd) return false;
-        SetPropW(peer_.hwnd, PeerProperty, &peer_);
+        AttachPeer(peer_.hwnd, peer_);
         if (subclass_) SetWindowSubclass(peer_.hwnd, ControlSubclassProc, 1, 0);
         // Children added later lie on top of earlier ones, as in the model.
         if (parent) SetWindowPos(peer_.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -432,42 +425,6 @@ void ApplyProperty(Peer& peer, Property property) {
 
 }  // namespace
 
-void RegisterWindowClasses(HINSTANCE module) {
-    resourceModule = module;
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
-    struct ClassDef {
-        const wchar_t* name;
-        WNDPROC proc;
-    };
-    for (const ClassDef& def : {ClassDef{FormClass, ContainerProc}, ClassDef{PanelClass, ContainerProc},
-                                ClassDef{BevelClass, BevelProc}, ClassDef{ImageClass, ImageProc}}) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = def.proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        if (def.proc == ContainerProc && def.name == FormClass) {
-            wc.hIcon = LoadIconW(module, L"MAINICON");
-            wc.style |= CS_HREDRAW | CS_VREDRAW;
-        }
-        wc.lpszClassName = def.name;
-        RegisterClassExW(&wc);
-    }
-}
-
-HINSTANCE ResourceModule() { return resourceModule; }
-
-Peer* PeerOf(const Control& control) { return static_cast<Peer*>(control.NativePeer()); }
-Peer* PeerOf(HWND hwnd) { return hwnd ? static_cast<Peer*>(GetPropW(hwnd, PeerProperty)) : nullptr; }
-
-Form* FormOfWindow(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    Peer* peer = PeerOf(GetAncestor(hwnd, GA_ROOT));
-    return peer ? dynamic_cast<Form*>(peer->control) : nullptr;
-}
-
 DWORD FormStyle(const Form& form) {
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     switch (form.GetBorderStyle()) {
@@ -494,24 +451,19 @@ DWORD FormExStyle(const Form& form) {
 }
 
 HWND CreateNativeWindow(Control& c) {
-    auto* peer = static_cast<Peer*>(c.NativePeer());
-    if (!peer) {
-        peer = new Peer;
-        peer->control = &c;
-        c.SetNativePeer(peer);
-    }
-    WindowMaker maker(*peer);
+    Peer& peer = NativePeerFor<Peer>(c);
+    WindowMaker maker(peer);
     c.Accept(maker);
-    if (!peer->hwnd) return nullptr;
+    if (!peer.hwnd) return nullptr;
     ApplyAll(c);
-    return peer->hwnd;
+    return peer.hwnd;
 }
 
 void DestroyNativeWindow(Peer& peer) {
     peer.groupFrame = nullptr;  // a child of the window, destroyed with it
     if (peer.hwnd) {
         RemoveWindowSubclass(peer.hwnd, ControlSubclassProc, 1);
-        RemovePropW(peer.hwnd, PeerProperty);
+        DetachPeer(peer.hwnd);
         DestroyWindow(peer.hwnd);
         peer.hwnd = nullptr;
     }
@@ -522,10 +474,7 @@ void DestroyNativeWindow(Peer& peer) {
 }
 
 void ApplyAll(Control& c) {
-    for (Property p : {Property::Bounds, Property::FontStyle, Property::Caption, Property::Enabled,
-                       Property::Checked, Property::Items, Property::ItemIndex, Property::Progress,
-                       Property::Picture, Property::ReadOnly, Property::MaxLength, Property::Visible})
-        ApplyProperty(c, p);
+    for (Property p : PropertiesShownOnCreation) ApplyProperty(c, p);
 }
 
 void ApplyProperty(Control& c, Property property) {
@@ -555,19 +504,9 @@ void ApplyTabStyles(Control& root) {
 }
 
 void UpdateDefaultButtons(Form& form, Control* focused) {
-    // While a button has the focus Enter presses it, so it looks like the default one.
-    const bool buttonFocused = focused && focused->ClickedByEnter();
-    std::vector<Control*> stack{&form};
-    while (!stack.empty()) {
-        Control* c = stack.back();
-        stack.pop_back();
-        for (auto& child : c->Children()) stack.push_back(child.get());
-        auto* button = dynamic_cast<Button*>(c);
-        HWND hwnd = HwndOf(button);
-        if (!hwnd) continue;
-        const bool isDefault = buttonFocused ? c == focused : button->IsDefault();
-        SendMessageW(hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    }
+    for (const Form::DefaultLook& look : form.DefaultButtonLooks(focused))
+        if (HWND hwnd = HwndOf(look.button))
+            SendMessageW(hwnd, BM_SETSTYLE, look.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 }  // namespace ui::win32
