@@ -195,14 +195,15 @@ TEST_F(CliTest, JsonEventsOfARegistrationWithAnswersFromAFileAndStandardInput) {
 }
 
 // A run the base stops: the stream still ends with the result, which names the step and
-// the reason; the refused password is not in it.
+// the reason; the refused password is not in it. (The administrator password is asked
+// for when the registration logs in.)
 TEST_F(CliTest, JsonEventsOfAFailureEndWithTheStepAndReason) {
     ASSERT_TRUE(StartBase({"--admin-password", "Right1"}));
     CliProcess cli(dir_.Path(), Args({"--json", "--answers", "-"}), "[Answers]\nAdminPassword=Wrong7Guess\nLine=lan\n");
     ASSERT_EQ(cli.Wait(), 3) << cli.Out() << cli.Err();
     const std::vector<json> events = Events(cli.Out());
     ExpectFramed(events, 3, "stopped");
-    EXPECT_EQ(events.back().value("step", ""), "security");
+    EXPECT_EQ(events.back().value("step", ""), "registration");
     EXPECT_NE(events.back().value("reason", "").find("refused the administrator password"), std::string::npos)
         << events.back().dump();
     EXPECT_NE(cli.Err().find("refused the administrator password"), std::string::npos) << cli.Err();
