@@ -1,6 +1,7 @@
 // The option table, number reading and the program's paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -311,11 +312,10 @@ TEST_F(ProfileFileRunTest, AnUnreadableProfileFileStopsTheRunWithItsReason) {
 namespace {
 
 // Standard input as a stream holding these bytes.
-std::FILE* InputOf(const std::string& bytes) {
-    std::FILE* input = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), input);
-    std::rewind(input);
-    return input;
+std::FILE* InputOf(const support::TempDir& dir, const std::string& bytes) {
+    const std::string path = dir.File("stdin");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return std::fopen(path.c_str(), "rb");
 }
 
 // Several sources: a key of a later one replaces the earlier one (an empty value too),
@@ -330,7 +330,7 @@ TEST(AnswersFileTest, LaterSourcesOverrideEarlierOnes) {
 
     UnattendedAnswers answers;
     std::string error;
-    std::FILE* input = InputOf("\xEF\xBB\xBF[Answers]\r\nPassword=Secret99\r\nDeviceName=Office-2\r\n");
+    std::FILE* input = InputOf(dir, "\xEF\xBB\xBF[Answers]\r\nPassword=Secret99\r\nDeviceName=Office-2\r\n");
     ASSERT_TRUE(LoadAnswers({dir.File("site.ini"), "-", dir.File("line.ini")}, answers, error, input)) << error;
     std::fclose(input);
     EXPECT_EQ(answers.Line, LineChoice::Lan);
@@ -353,7 +353,7 @@ TEST(AnswersFileTest, LaterSourcesOverrideEarlierOnes) {
         {{"-"}, "[Answers]\n" + std::string(MaxAnswersFileBytes, ';'), "is larger than 1 MiB"},
     };
     for (const Case& c : refused) {
-        std::FILE* in = InputOf(c.input);
+        std::FILE* in = InputOf(dir, c.input);
         UnattendedAnswers ignored;
         EXPECT_FALSE(LoadAnswers(c.sources, ignored, error, in)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
