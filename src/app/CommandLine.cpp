@@ -126,6 +126,15 @@ void SetProgramDir(const char* programPath) {
     CopyText(WizardState.ProgramDir, path.c_str());
 }
 
+void UseProgramDir(const char* directory) {
+    std::string path = directory ? directory : "";
+    if (!path.empty() && DirectoryPartLength(path.c_str()) != path.size()) {
+        const bool posixStyle = path.find('/') != std::string::npos || path.find('\\') == std::string::npos;
+        path += posixStyle ? '/' : '\\';
+    }
+    CopyText(WizardState.ProgramDir, path.c_str());
+}
+
 void FormIniPath() {
     const char* dir = WizardState.ProgramDir;
     const size_t length = std::strlen(dir);

@@ -1,5 +1,5 @@
 // The wizard's command line: the option table, read argument by argument, and the
-// program's directory taken from argument 0.
+// program's directory, named by the entry point or taken from argument 0.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +21,8 @@ void ApplyCommandLine(int argc, char** argv);
 // ProgramDir = the directory part of the program's path, with its trailing separator
 // (the running executable's directory when the path names none).
 void SetProgramDir(const char* programPath);
+// ProgramDir = the directory the entry point names, with a trailing separator added in
+// the directory's own style when it has none.
+void UseProgramDir(const char* directory);
 // IniPath = ProgramDir, one separator, the profile file's name.
 void FormIniPath();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/CommandLine.h"
 #include "app/PageFrame.h"
@@ -52,8 +53,8 @@ int PlaceOnAxis(int requested, int screen, int size) {
 
 }  // namespace
 
-TfrmInstParent::TfrmInstParent(int argc, char** argv, FirstPageFn firstPage)
-    : ui::Form("frmInstParent"), argc_(argc), argv_(argv), firstPage_(firstPage) {
+TfrmInstParent::TfrmInstParent(int argc, char** argv, FirstPageFn firstPage, std::string programDir)
+    : ui::Form("frmInstParent"), argc_(argc), argv_(argv), firstPage_(firstPage), programDir_(std::move(programDir)) {
     // Known before the start-up runs, so that a shut-down requested during it (the
     // cancel question on the busy window) finds the host to close.
     frmInstParent = this;
@@ -75,7 +76,10 @@ void TfrmInstParent::FormCreate() {
 
 bool TfrmInstParent::StartUp() {
     WizardStateRecord& state = WizardState;
-    SetProgramDir(argc_ > 0 ? argv_[0] : "");
+    if (programDir_.empty())
+        SetProgramDir(argc_ > 0 ? argv_[0] : "");
+    else
+        UseProgramDir(programDir_.c_str());
     platform::SetCurrentDir(state.ProgramDir);  // a failure leaves the directory as it is
 
     const char* const loadFailed = "%sのロードに失敗しました。実行を中止します。";
@@ -153,7 +157,7 @@ void TfrmInstParent::FormClose(ui::CloseAction& action) {
     action = ui::CloseAction::Minimize;
 }
 
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage) {
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir) {
     ui::Application& app = ui::App();
     app.SetFrontEnd(&frontEnd);
     const char* title = AppStrings[AppTitle];
@@ -170,7 +174,7 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPa
     RegisterLinkHost();
     int exit = WizardEnded;
     try {
-        frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv, firstPage);
+        frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv, firstPage, programDir);
         app.SetMainForm(frmInstParent);
         app.Run();
     } catch (...) {

@@ -2,6 +2,8 @@
 // creation does the start-up and whose closing shuts everything down.
 #pragma once
 
+#include <string>
+
 #include "ui/Form.h"
 #include "ui/FrontEnd.h"
 
@@ -16,7 +18,7 @@ using FirstPageFn = ui::Form& (*)();
 
 class TfrmInstParent : public ui::Form {
 public:
-    TfrmInstParent(int argc, char** argv, FirstPageFn firstPage);
+    TfrmInstParent(int argc, char** argv, FirstPageFn firstPage, std::string programDir = {});
 
     // The start-up proper.
     void FormCreate();
@@ -35,6 +37,7 @@ private:
     int argc_;
     char** argv_;
     FirstPageFn firstPage_;
+    std::string programDir_;
 };
 
 extern TfrmInstParent* frmInstParent;
@@ -49,7 +52,9 @@ enum WizardExit : int {
 // The whole program with the given front-end. An exception that escapes the start-up or
 // the message loop (a handler's exception is shown by the loop, which goes on) is shown
 // in the error box and its one-line reason goes to standard error: WizardFailed.
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage);
+// programDir is the directory the wizard treats as its own; empty takes the directory of
+// argument 0, as the Windows program's full path gives it.
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir = {});
 
 // Puts the application shell back as a fresh process has it: every window destroyed,
 // page slots and busy window forgotten, the wizard record at its initial values, no

@@ -1,83 +1,159 @@
-// vxsyswiz-cli --answers FILE [--program-dir DIR] [wizard options...]
+// vxsyswiz-cli [--answers FILE|-]... [--json] [--inspect] [--wait-for-base SECONDS]
+//              [--program-dir DIR] [wizard options...]
 //
-// Runs the set-up wizard without a window: the pages are driven from the answers file,
-// and what a user would read (page headlines, progress lines, messages) is printed.
-// Exit code 0 after a successful registration.
-#include <cstring>
+// Runs the set-up wizard without a window: the pages are driven from the answers, and
+// what a user would read (page headlines, progress lines, messages) is printed, as text
+// or as JSON lines. Exit code 0 after a successful registration (or inspection).
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/Platform.h"
-#include "unattended/Unattended.h"
 #include "ui/headless/HeadlessFrontEnd.h"
+#include "unattended/Unattended.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: vxsyswiz-cli --answers FILE [--program-dir DIR] [wizard options...]\n"
+    out << "usage: vxsyswiz-cli --answers FILE|- [--answers FILE|-]... [--json] [--wait-for-base SECONDS]\n"
+           "                    [--program-dir DIR] [wizard options...]\n"
+           "       vxsyswiz-cli --inspect [--answers FILE|-]... [--json] [--wait-for-base SECONDS]\n"
+           "                    [--program-dir DIR] [wizard options...]\n"
            "Runs the VARNOX base set-up wizard unattended, with the choices of the answers file\n"
-           "(see README.md, \"Unattended runs\"). Wizard options are those of the wizard itself\n"
-           "(/debug, /nonrp, /normalmode, ...). --program-dir names the directory the wizard\n"
-           "treats as its own (profile file, report log); default: the program's directory.\n"
-           "Exit codes: 0 registered, 1 another copy is running, 2 bad command line or\n"
-           "answers file, 3 the wizard stopped (the reason is printed).\n";
+           "(see README.md, \"Unattended runs\").\n"
+           "  --answers FILE|-         answers file; - reads standard input. Repeatable: a key of a\n"
+           "                           later source replaces the same key of an earlier one\n"
+           "  --json                   JSON lines on standard output instead of text (see\n"
+           "                           docs/runner-events.md); never a password\n"
+           "  --inspect                only read the base (login, state query, administrator\n"
+           "                           password check) and print what it holds; changes nothing\n"
+           "  --wait-for-base SECONDS  first wait up to SECONDS for the base to answer\n"
+           "  --program-dir DIR        the directory the wizard treats as its own (profile file,\n"
+           "                           report log); default: the program's directory\n"
+           "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
+           "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
+           "line, answers or profile file, 3 the wizard stopped (the reason is printed).\n";
 }
 
+// The longest wait asked for: a day (a number beyond it is a mistake).
+constexpr int MaxWaitSeconds = 24 * 60 * 60;
+
 struct CommandLine {
-    std::string answers;
+    std::vector<std::string> answers;
     std::string programDir;
+    bool json = false;
+    bool inspect = false;
+    int waitSeconds = 0;
     std::vector<std::string> wizardOptions;
 };
 
-bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
+bool ParseSeconds(const std::string& text, int& seconds) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    seconds = std::stoi(text);
+    return seconds <= MaxWaitSeconds;
+}
+
+// Options with a value take it as the next argument or after '=' (--answers=FILE).
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--answers" || arg == "--program-dir") && i + 1 < argc) {
-            (arg == "--answers" ? line.answers : line.programDir) = argv[++i];
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg.resize(arg.find('='));
+            hasValue = true;
+        }
+        const bool takesValue = arg == "--answers" || arg == "--program-dir" || arg == "--wait-for-base";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!takesValue && hasValue) {
+            error = arg + " takes no value";
+            return false;
+        }
+        if (arg == "--answers") {
+            if (value.empty()) {
+                error = "--answers needs a file name or -";
+                return false;
+            }
+            line.answers.push_back(value);
+        } else if (arg == "--program-dir") {
+            line.programDir = value;
+        } else if (arg == "--wait-for-base") {
+            if (!ParseSeconds(value, line.waitSeconds)) {
+                error = "--wait-for-base needs a number of seconds from 0 to " + std::to_string(MaxWaitSeconds);
+                return false;
+            }
+        } else if (arg == "--json") {
+            line.json = true;
+        } else if (arg == "--inspect") {
+            line.inspect = true;
         } else if (!arg.empty() && arg[0] == '/') {
             line.wizardOptions.push_back(arg);
         } else {
+            error = "unknown argument " + arg;
             return false;
         }
     }
-    return !line.answers.empty();
+    if (line.answers.empty() && !line.inspect) {
+        error = "--answers is needed (or --inspect)";
+        return false;
+    }
+    return true;
 }
 
-// The wizard takes its program directory from argument 0: the executable's own path,
-// symbolic links resolved (an installation links /usr/bin/vxsyswiz-cli to it), unless
-// --program-dir names another directory.
-std::string ProgramPath(const CommandLine& line, const char* argv0) {
+// The program directory named to the wizard: --program-dir made absolute (the wizard
+// makes it the current directory), else the executable's own directory, symbolic links
+// resolved (an installation links /usr/bin/vxsyswiz-cli to it). Empty when the system
+// does not say where the executable is: the wizard then takes it from argument 0.
+std::string ProgramDir(const CommandLine& line) {
     if (line.programDir.empty()) {
         const std::string self = platform::ExecutablePath();
-        return self.empty() ? argv0 : self;
+        return self.empty() ? std::string() : std::filesystem::path(self).parent_path().string();
     }
-    std::string dir = line.programDir;
-    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
-    return dir + "vxsyswiz-cli";
+    std::error_code error;
+    const std::filesystem::path named = line.programDir;
+    const std::filesystem::path absolute = std::filesystem::absolute(named, error);
+    return (error ? named : absolute).string();
 }
 
-}  // namespace
+// An exception's text on one line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text.empty() ? "unexpected failure" : text;
+}
 
-int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        Usage(std::cout);
-        return UnattendedDone;
-    }
-    CommandLine line;
-    if (!ParseCommandLine(argc, argv, line)) {
-        Usage(std::cerr);
-        return UnattendedUsage;
-    }
+// The end of every run: the closing event, and for a person the reason on standard
+// error (where it has always been).
+int Finish(RunReport& report, const RunResult& result) {
+    report.Result(result);
+    if (result.ExitCode != UnattendedDone && !result.Reason.empty())
+        std::cerr << "vxsyswiz-cli: " << result.Reason << "\n";
+    return result.ExitCode;
+}
+
+int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report) {
     UnattendedAnswers answers;
     std::string error;
-    if (!LoadAnswers(line.answers.c_str(), answers, error)) {
-        std::cerr << "vxsyswiz-cli: " << error << "\n";
-        return UnattendedUsage;
-    }
+    if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
     PointDeviceLibraryAtBase(answers);
 
-    std::vector<std::string> args{ProgramPath(line, argv[0])};
+    std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
     args.insert(args.end(), line.wizardOptions.begin(), line.wizardOptions.end());
     std::vector<char*> wizardArgv;
     for (std::string& arg : args) wizardArgv.push_back(arg.data());
@@ -85,9 +161,54 @@ int main(int argc, char** argv) {
 
     ui::headless::HeadlessFrontEnd frontEnd;
     frontEnd.Install();
-    UnattendedRun run(answers, frontEnd, std::cout);
-    const int code = run.Run(static_cast<int>(args.size()), wizardArgv.data());
-    if (code == UnattendedFailed || code == UnattendedUsage) std::cerr << "vxsyswiz-cli: " << run.Failure() << "\n";
-    if (code == UnattendedAlreadyRunning) std::cerr << "vxsyswiz-cli: another copy of the wizard is running\n";
-    return code;
+    UnattendedRun run(answers, frontEnd, report);
+    if (line.inspect) run.InspectOnly();
+    run.WaitForBaseUpTo(line.waitSeconds);
+    int code = UnattendedFailed;
+    try {
+        code = run.Run(static_cast<int>(args.size()), wizardArgv.data(), ProgramDir(line));
+    } catch (const std::exception& e) {
+        return Finish(report, {UnattendedFailed, "stopped", run.Step(), OneLine(e.what())});
+    }
+    return Finish(report, run.Result(code));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(std::cout);
+            return UnattendedDone;
+        }
+    }
+#ifdef _WIN32
+    // Answers on standard input are read as bytes, like a file (UTF-16 included).
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    CommandLine line;
+    std::string error;
+    const bool parsed = ParseCommandLine(argc, argv, line, error);
+    // A command line refused before --json was reached is still answered in JSON.
+    for (int i = 1; i < argc; ++i) line.json = line.json || std::string(argv[i]) == "--json";
+    std::unique_ptr<RunReport> report;
+    if (line.json)
+        report = std::make_unique<JsonReport>(std::cout);
+    else
+        report = std::make_unique<TextReport>(std::cout, line.inspect);
+    if (!parsed) {
+        report->Result({UnattendedUsage, "refused", "", error});
+        std::cerr << "vxsyswiz-cli: " << error << "\n";
+        Usage(std::cerr);
+        return UnattendedUsage;
+    }
+
+    try {
+        return RunCommand(line, argc, argv, *report);
+    } catch (const std::exception& e) {
+        return Finish(*report, {UnattendedFailed, "stopped", "", OneLine(e.what())});
+    } catch (...) {
+        return Finish(*report, {UnattendedFailed, "stopped", "", "unexpected failure"});
+    }
 }

@@ -6,8 +6,10 @@
 // code 1 when another copy is running, 2 for a bad command line or no display, 3 when an
 // error stopped the wizard (the reason on standard error), else 0.
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Parent.h"
@@ -25,6 +27,13 @@ void Usage(std::ostream& out) {
            "program's directory. The base is found at VARNOX_BASE_ADDRESS and\n"
            "VARNOX_BASE_PORT when they are set (see README.md). GTK's options (--display...)\n"
            "are taken too. Without a display, vxsyswiz-cli runs the wizard from an answers file.\n";
+}
+
+// The directory of the executable (links resolved), absolute; empty when the system does
+// not say, and the wizard then takes it from argument 0.
+std::string ProgramDirOf(const std::string& executable) {
+    if (executable.empty()) return {};
+    return std::filesystem::path(executable).parent_path().string();
 }
 
 }  // namespace
@@ -46,7 +55,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--program-dir" && i + 1 < argc) {
-            programDir = argv[++i];
+            // Absolute: the wizard makes its program directory the current one.
+            std::error_code error;
+            const std::filesystem::path named = argv[++i];
+            const std::filesystem::path absolute = std::filesystem::absolute(named, error);
+            programDir = (error ? named : absolute).string();
         } else if (!arg.empty() && arg[0] == '/') {
             options.push_back(arg);
         } else {
@@ -54,19 +67,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // Argument 0 gives the wizard its program directory, as the Windows program's full path does.
-    std::vector<std::string> args;
-    if (programDir.empty()) {
-        args.push_back(platform::ExecutablePath());
-    } else {
-        if (programDir.back() != '/') programDir += '/';
-        args.push_back(programDir + "vxsyswiz");
-    }
+    // The program directory is named to the wizard; argument 0 stays what it was.
+    if (programDir.empty()) programDir = ProgramDirOf(platform::ExecutablePath());
+    std::vector<std::string> args{argv[0]};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> wizardArgv;
     for (std::string& arg : args) wizardArgv.push_back(arg.data());
     wizardArgv.push_back(nullptr);
 
     frontEnd.Install();
-    return RunWizard(int(args.size()), wizardArgv.data(), frontEnd, &StartPage);
+    return RunWizard(int(args.size()), wizardArgv.data(), frontEnd, &StartPage, programDir);
 }

@@ -1,334 +1,39 @@
 #include "unattended/Unattended.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <fstream>
-#include <initializer_list>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/PageFrame.h"
 #include "app/Parent.h"
-#include "common/Environment.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
 #include "pages/Start.h"
+#include "platform/Platform.h"
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// An empty value (not given), or one of the allowed words compared without case, which
-// names the choice.
-template <class Choice>
-bool Parse(const std::string& value, std::initializer_list<std::pair<const char*, Choice>> words,
-           std::optional<Choice>& choice) {
-    choice.reset();
-    if (value.empty()) return true;
-    const std::string word = Lower(value);
-    for (const auto& [allowed, meaning] : words) {
-        if (word == allowed) {
-            choice = meaning;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ParseYesNo(const std::string& value, std::optional<bool>& choice) {
-    return Parse(value, {std::pair{"yes", true}, {"no", false}}, choice);
-}
-
-bool AllDigits(const std::string& value) {
-    if (value.empty()) return true;
-    for (char c : value)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// Texts typed into the pages, shown on the screen as they stand.
-void Indented(std::ostream& out, const char* mark, const std::string& text) {
-    out << mark;
-    for (char c : text) {
-        out << c;
-        if (c == '\n') out << "   ";
-    }
-    out << '\n' << std::flush;
-}
-
-}  // namespace
-
-// ---- The answers file ------------------------------------------------------------------
-//
-// The answers file is UTF-8 text, and its values go to the pages (which hold UTF-8) as
-// they stand. A UTF-8 byte-order mark at its start is skipped, and a file saved as
-// UTF-16LE with its mark (what Windows editors call "Unicode") is converted. The runner
-// reads the file itself rather than through the profile functions, so that it reads the
-// same on every system: Windows's own reader would decode it in the ANSI code page and
-// keep a UTF-8 mark in front of the first line. The lines follow the rules of the
-// profile files all the same.
-
-namespace {
-
-constexpr const char* AnswersSection = "answers";
-
-// What a path names. The C library's stat takes the path as the program was given it on
-// both systems (on Windows in the ANSI code page), which std::filesystem does not.
-struct FileOnDisk {
-    enum Kind { Missing, Regular, Other, Unknown } kind;
-    std::uintmax_t size;
-};
-
-FileOnDisk Examine(const char* path) {
-    struct stat info {};
-    if (stat(path, &info) != 0) return {errno == ENOENT || errno == ENOTDIR ? FileOnDisk::Missing : FileOnDisk::Unknown, 0};
-    if (!S_ISREG(info.st_mode)) return {FileOnDisk::Other, 0};
-    return {FileOnDisk::Regular, static_cast<std::uintmax_t>(info.st_size)};
-}
-
-// The UTF-8 form of UTF-16LE text (after its mark); false when the units pair up wrongly.
-bool Utf16LeToUtf8(std::string_view data, std::string& text) {
-    if (data.size() % 2 != 0) return false;
-    text.clear();
-    for (std::size_t i = 0; i < data.size(); i += 2) {
-        uint32_t code = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
-        if (code >= 0xDC00 && code <= 0xDFFF) return false;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            if (i + 3 >= data.size()) return false;
-            const uint32_t low = static_cast<unsigned char>(data[i + 2]) | static_cast<unsigned char>(data[i + 3]) << 8;
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return true;
-}
-
-// The line (from 1) of the first byte that does not belong to well-formed UTF-8, or 0.
-std::size_t FirstNonUtf8Line(std::string_view text) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') ++line;
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // no overlong forms
-            if (c == 0xED) high = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-        } else if (c >= 0x80) {
-            return line;
-        }
-        if (i + length > text.size()) return line;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return line;
-        }
-        i += length;
-    }
-    return 0;
-}
-
-// The text of the answers file, or false with the reason. An answers file is a few
-// lines: anything else (a directory, a device that never ends, a huge file) is refused
-// before it is read.
-bool ReadAnswersText(const char* path, std::string& text, std::string& error) {
-    const std::string name = std::string("the answers file ") + path;
-    const FileOnDisk file = Examine(path);
-    if (file.kind != FileOnDisk::Regular) {
-        error = file.kind == FileOnDisk::Missing ? name + " does not exist"
-                : file.kind == FileOnDisk::Other ? name + " is not a regular file"
-                                                 : "cannot read " + name;
-        return false;
-    }
-    if (file.size > MaxAnswersFileBytes) {
-        error = name + " is larger than 1 MiB";
-        return false;
-    }
-    std::string bytes(MaxAnswersFileBytes + 1, '\0');
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.good()) {
-            error = "cannot read " + name;
-            return false;
-        }
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } catch (const std::exception&) {  // a read error, which the library may throw
-        error = "cannot read " + name;
-        return false;
-    }
-    if (bytes.size() > MaxAnswersFileBytes) {  // it grew since
-        error = name + " is larger than 1 MiB";
-        return false;
-    }
-
-    const std::string_view utf8Mark = "\xEF\xBB\xBF";
-    const std::string_view utf16Mark = "\xFF\xFE";
-    if (bytes.compare(0, utf16Mark.size(), utf16Mark) == 0) {
-        if (!Utf16LeToUtf8(std::string_view(bytes).substr(utf16Mark.size()), text)) {
-            error = name + " is not UTF-16 text, as its byte-order mark says";
-            return false;
-        }
-    } else {
-        text = bytes.compare(0, utf8Mark.size(), utf8Mark) == 0 ? bytes.substr(utf8Mark.size()) : bytes;
-        if (const std::size_t line = FirstNonUtf8Line(text)) {
-            error = name + " is not UTF-8 text (line " + std::to_string(line) + ")";
-            return false;
-        }
-    }
-    // A value with a NUL in it would be cut short there by any C string on its way.
-    if (text.find('\0') != std::string::npos) {
-        error = name + " holds a NUL byte";
-        return false;
-    }
-    return true;
-}
-
-bool IsAnswersBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
-
-std::string_view TrimAnswer(std::string_view text) {
-    while (!text.empty() && IsAnswersBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsAnswersBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// The keys of the [Answers] section, lower-case, with their values, in file order. The
-// rules are those of the profile files: CR and LF each end a line; blank lines and lines
-// that start with ';' are comments; a header runs from '[' to the line's last ']'; only
-// the first [Answers] section counts; blanks around names and values go, and so does a
-// matching pair of quotes around a value; a line without '=' names a key that has no
-// value, which reads as empty.
-using AnswerKeys = std::vector<std::pair<std::string, std::string>>;
-
-AnswerKeys AnswersSectionOf(std::string_view text) {
-    AnswerKeys keys;
-    bool inside = false;
-    for (std::size_t pos = 0; pos <= text.size();) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = TrimAnswer(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line.front() == ';') continue;
-        const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
-        if (close != std::string_view::npos) {
-            if (inside) break;
-            inside = Lower(std::string(TrimAnswer(line.substr(1, close - 1)))) == AnswersSection;
-            continue;
-        }
-        if (!inside) continue;
-        const std::size_t equals = line.find('=');
-        std::string_view value = equals == std::string_view::npos ? std::string_view() : TrimAnswer(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
-        }
-        keys.emplace_back(Lower(std::string(TrimAnswer(line.substr(0, equals)))), std::string(value));
-    }
-    return keys;
-}
-
-// The first value of the key (lower-case), or empty.
-std::string Answer(const AnswerKeys& keys, const char* key) {
-    for (const auto& [name, value] : keys)
-        if (name == key) return value;
-    return {};
-}
-
-}  // namespace
-
-bool LoadAnswers(const char* path, UnattendedAnswers& a, std::string& error) {
-    std::string text;
-    if (!ReadAnswersText(path, text, error)) return false;
-    const AnswerKeys keys = AnswersSectionOf(text);
-    const auto read = [&keys](const char* key) { return Answer(keys, key); };
-    a.Address = read("address");
-    a.Port = read("port");
-    a.Password = read("password");
-    a.DeviceName = read("devicename");
-    a.Provider = read("provider");
-    a.AtmName = read("atmname");
-    a.Vci = read("vci");
-    a.Vpi = read("vpi");
-    a.AdminPassword = read("adminpassword");
-
-    struct Check {
-        bool ok;
-        const char* message;
-    };
-    const Check checks[] = {
-        {Parse(read("line"),
-               {std::pair{"adsl", LineChoice::Adsl}, {"catv", LineChoice::Catv}, {"ftth", LineChoice::Ftth},
-                {"lan", LineChoice::Lan}},
-               a.Line),
-         "Line must be adsl, catv, ftth or lan"},
-        {ParseYesNo(read("internalmodem"), a.InternalModem), "InternalModem must be yes or no"},
-        {Parse(read("mode"), {std::pair{"pppoe", ModeChoice::Pppoe}, {"router", ModeChoice::Router}}, a.Mode),
-         "Mode must be pppoe or router"},
-        {ParseYesNo(read("dialup"), a.Dialup), "Dialup must be yes or no"},
-        {Parse(read("method"), {std::pair{"pppoa", AtmMethod::Pppoa}, {"pppoe", AtmMethod::Pppoe}}, a.Method),
-         "Method must be pppoa or pppoe"},
-        {Parse(read("encapsulation"), {std::pair{"llc", AtmEncapsulation::Llc}, {"vc", AtmEncapsulation::Vc}},
-               a.Encapsulation),
-         "Encapsulation must be llc or vc"},
-        {AllDigits(a.Port), "Port must be a number"},
-    };
-    for (const Check& check : checks) {
-        if (!check.ok) {
-            error = check.message;
-            return false;
-        }
-    }
-    return true;
-}
-
-void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
-    const std::pair<const char*, const std::string*> settings[] = {
-        {"VARNOX_BASE_ADDRESS", &answers.Address},
-        {"VARNOX_BASE_PORT", &answers.Port},
-    };
-    for (const auto& [variable, value] : settings) {
-        if (devlibs::GetEnvVar(variable).empty() && !value->empty()) devlibs::SetEnvVar(variable, value->c_str());
-    }
-}
+#include "unattended/BaseWait.h"
+#include "unattended/Files.h"
+#include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
 
 UnattendedRun::UnattendedRun(const UnattendedAnswers& answers, ui::headless::HeadlessFrontEnd& frontEnd,
                              std::ostream& out)
-    : answers_(answers), frontEnd_(frontEnd), out_(out) {
+    : answers_(answers), frontEnd_(frontEnd), ownReport_(std::make_unique<TextReport>(out)), report_(*ownReport_) {
+    Hook();
+}
+
+UnattendedRun::UnattendedRun(const UnattendedAnswers& answers, ui::headless::HeadlessFrontEnd& frontEnd,
+                             RunReport& report)
+    : answers_(answers), frontEnd_(frontEnd), report_(report) {
+    Hook();
+}
+
+void UnattendedRun::Hook() {
     frontEnd_.OnIdle = [this] { return Idle(); };
     frontEnd_.OnModalShown = [this](ui::Form& form) { ModalShown(form); };
     frontEnd_.OnMessageBox = [this](const ui::headless::MessageBoxRecord& box) { return MessageShown(box); };
@@ -340,10 +45,9 @@ UnattendedRun::~UnattendedRun() { frontEnd_.ClearScript(); }
 
 namespace {
 
-// The profile file of the program directory that argument 0 names, as the wizard finds it.
-// A missing one is the wizard's ordinary case; one that is there must be readable.
-bool CheckProfileFile(const char* programPath, std::string& error) {
-    SetProgramDir(programPath);
+// The profile file of the program directory, as the wizard finds it. A missing one is
+// the wizard's ordinary case; one that is there must be readable.
+bool CheckProfileFile(std::string& error) {
     FormIniPath();
     const std::string path = WizardState.IniPath;
     const std::string name = "the profile file " + path;
@@ -364,22 +68,88 @@ bool CheckProfileFile(const char* programPath, std::string& error) {
     return true;
 }
 
+// What the installation must give before the base is contacted: the wizard would go on
+// without it as if nothing were wrong. A refusal ends the run with UnattendedUsage.
+bool CheckInstallation(std::string& error) {
+    return CheckProfileFile(error);
+}
+
+const char* StepOf(const WizardPage& page) {
+    if (dynamic_cast<const TfrmStart*>(&page)) return runstep::Start;
+    if (dynamic_cast<const TfrmBaseSecurity*>(&page)) return runstep::Security;
+    if (dynamic_cast<const TfrmLineSelect*>(&page)) return runstep::Line;
+    if (dynamic_cast<const TfrmModeSelect*>(&page)) return runstep::Mode;
+    if (dynamic_cast<const TfrmATMSelect*>(&page)) return runstep::ModemParameters;
+    if (dynamic_cast<const TfrmSetting*>(&page)) return runstep::Confirmation;
+    if (dynamic_cast<const TfrmEnd*>(&page)) return runstep::End;
+    return runstep::StartUp;
+}
+
+MessageKind KindOf(ui::MsgIcon icon) {
+    switch (icon) {
+        case ui::MsgIcon::Error: return MessageKind::Error;
+        case ui::MsgIcon::Warning: return MessageKind::Warning;
+        case ui::MsgIcon::Information: return MessageKind::Information;
+        case ui::MsgIcon::Question: return MessageKind::Question;
+        default: return MessageKind::Plain;
+    }
+}
+
 }  // namespace
 
-int UnattendedRun::Run(int argc, char** argv) {
-    if (!CheckProfileFile(argc > 0 ? argv[0] : "", failure_)) return UnattendedUsage;
-    if (RunWizard(argc, argv, frontEnd_, &StartPage) == 1) return UnattendedAlreadyRunning;
-    if (finished_) return UnattendedDone;
+int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
+    if (programDir.empty())
+        SetProgramDir(argc > 0 ? argv[0] : "");
+    else
+        UseProgramDir(programDir.c_str());
+    if (!CheckInstallation(failure_)) return UnattendedUsage;
+    if (waitSeconds_ > 0) {
+        step_ = runstep::WaitForBase;
+        // The device library is looked for where the wizard looks for it.
+        platform::SetCurrentDir(WizardState.ProgramDir);
+        if (!WaitForBase(waitSeconds_, failure_)) return UnattendedFailed;
+        step_ = runstep::StartUp;
+    }
+    const int wizard = RunWizard(argc, argv, frontEnd_, &StartPage, programDir);
+    if (wizard == WizardAlreadyRunning) return UnattendedAlreadyRunning;
+    // An exception that escaped the start-up or the loop: its reason was shown as a message.
+    if (wizard != WizardFailed && (finished_ || inspected_)) return UnattendedDone;
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
     }
     return UnattendedFailed;
 }
 
+RunResult UnattendedRun::Result(int exitCode) const {
+    RunResult result;
+    result.ExitCode = exitCode;
+    switch (exitCode) {
+        case UnattendedDone:
+            result.Outcome = inspected_ ? "inspected" : "registered";
+            return result;
+        case UnattendedAlreadyRunning:
+            result.Outcome = "already-running";
+            result.Reason = "another copy of the wizard is running";
+            return result;
+        case UnattendedUsage:
+            result.Outcome = "refused";
+            break;
+        default:
+            result.Outcome = "stopped";
+            result.Step = step_;
+            break;
+    }
+    result.Reason = failure_;
+    return result;
+}
+
 void UnattendedRun::Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
-    // Ends the wizard as the cancel question's Yes would, without asking; never under a
-    // base operation (Idle comes back once it is over).
+    EndWizard();
+}
+
+void UnattendedRun::EndWizard() {
+    // Never under a base operation (Idle comes back once it is over).
     if (!BaseOperation::Active()) CloseHostWindow();
 }
 
@@ -389,20 +159,22 @@ void UnattendedRun::FormShown(ui::Form& form) {
     auto* page = dynamic_cast<WizardPage*>(&form);
     if (!page) return;
     ++pagesShown_;
-    PrintHeadline(*page);
+    step_ = StepOf(*page);
+    ReportHeadline(*page);
 }
 
-void UnattendedRun::PrintHeadline(const WizardPage& page) {
+void UnattendedRun::ReportHeadline(const WizardPage& page) {
     const std::string& headline = page.Headline();
     if (headline.empty() || headline == lastHeadline_) return;
     lastHeadline_ = headline;
-    Indented(out_, "== ", lastHeadline_);
+    report_.Page(StepOf(page), lastHeadline_);
 }
 
-void UnattendedRun::PrintProgress(const TfrmSetting& page) {
+void UnattendedRun::ReportProgress(const TfrmSetting& page) {
     const auto& lines = page.ProgressLines();
     if (lines.size() < progressPrinted_) progressPrinted_ = 0;  // emptied for a new attempt
-    for (; progressPrinted_ < lines.size(); ++progressPrinted_) Indented(out_, " * ", lines[progressPrinted_]);
+    if (progressPrinted_ < lines.size()) step_ = runstep::Registration;
+    for (; progressPrinted_ < lines.size(); ++progressPrinted_) report_.Progress(lines[progressPrinted_]);
 }
 
 // The headline and the progress list change while a page's own handlers run (the
@@ -411,17 +183,20 @@ void UnattendedRun::PropertyChanged(ui::Control& control, ui::Property property)
     const auto* page = dynamic_cast<const WizardPage*>(control.OwnerForm());
     if (!page || !page->Visible()) return;
     if (property == ui::Property::Caption && &control == &page->HeadlineLabel()) {
-        PrintHeadline(*page);
+        ReportHeadline(*page);
         return;
     }
     const auto* confirmation = dynamic_cast<const TfrmSetting*>(page);
     if (property == ui::Property::Items && confirmation && &control == &confirmation->ProgressList())
-        PrintProgress(*confirmation);
+        ReportProgress(*confirmation);
 }
 
 ui::ModalResult UnattendedRun::MessageShown(const ui::headless::MessageBoxRecord& box) {
-    Indented(out_, "!! ", box.Text);
-    if (box.Buttons == ui::MsgButtons::YesNo) return ui::ModalResult::No;  // never cancel the wizard
+    if (box.Buttons == ui::MsgButtons::YesNo) {  // never cancel the wizard
+        report_.Message(KindOf(box.Icon), box.Text, "no");
+        return ui::ModalResult::No;
+    }
+    report_.Message(KindOf(box.Icon), box.Text, "ok");
     lastMessage_ = box.Text;
     return ui::ModalResult::Ok;
 }
@@ -473,7 +248,8 @@ bool UnattendedRun::Idle() {
     }
     actedOn_ = page;
     pagesShownWhenActed_ = pagesShown_;
-    PrintHeadline(*page);
+    step_ = StepOf(*page);
+    ReportHeadline(*page);
     ActOnPage(*page);
     return true;
 }
@@ -504,6 +280,16 @@ void UnattendedRun::OnStart(TfrmStart& page) { page.GoNext(); }
 void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
     if (page.OffersRetry()) {
         Fail(lastMessage_.empty() ? "the base could not be reached" : lastMessage_);
+        return;
+    }
+    // The probe has read the base (again, after Back from a later page: reported once).
+    if (!baseReported_) {
+        baseReported_ = true;
+        report_.Base(ReadProbedBase());
+    }
+    if (inspectOnly_) {
+        inspected_ = true;
+        EndWizard();
         return;
     }
     if (page.AsksForNewAccount()) {

@@ -1,6 +1,7 @@
 // The option table, number reading and the program's paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +106,22 @@ TEST_F(CommandLineTest, ProgramDirIsTheDirectoryOfArgumentZero) {
     EXPECT_STREQ(WizardState.ProgramDir, "C:\\VARNOX\\\x83\x5C\\");
     SetProgramDir("/opt/varnox/bin/vxsyswiz-cli");
     EXPECT_STREQ(WizardState.ProgramDir, "/opt/varnox/bin/");
+}
+
+// A directory the entry point names gets its separator in its own style, and keeps the
+// one it has; a Shift-JIS character whose second byte is a backslash is no separator.
+TEST_F(CommandLineTest, ANamedProgramDirEndsWithOneSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/varnox/bin", "/opt/varnox/bin/"},
+        {"/opt/varnox/bin/", "/opt/varnox/bin/"},
+        {"C:\\VARNOX", "C:\\VARNOX\\"},
+        {"C:\\VARNOX\\\x83\x5C", "C:\\VARNOX\\\x83\x5C\\"},
+        {"C:\\VARNOX\\", "C:\\VARNOX\\"},
+    };
+    for (const auto& [named, expected] : cases) {
+        UseProgramDir(named);
+        EXPECT_STREQ(WizardState.ProgramDir, expected) << named;
+    }
 }
 
 TEST_F(CommandLineTest, OverlongPathsStayInsideTheirBuffers) {
@@ -287,6 +304,60 @@ TEST_F(ProfileFileRunTest, AnUnreadableProfileFileStopsTheRunWithItsReason) {
         EXPECT_EQ(run.Run(1, argv), UnattendedUsage) << c.what << ": " << run.Failure();
         EXPECT_NE(run.Failure().find(c.reason), std::string::npos) << c.what << ": " << run.Failure();
         EXPECT_TRUE(front.MessageBoxes().empty()) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard input as a stream holding these bytes.
+std::FILE* InputOf(const support::TempDir& dir, const std::string& bytes) {
+    const std::string path = dir.File("stdin");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return std::fopen(path.c_str(), "rb");
+}
+
+// Several sources: a key of a later one replaces the earlier one (an empty value too),
+// the others stay; standard input reads like a file; each source is refused on its own
+// terms, named when there are several.
+TEST(AnswersFileTest, LaterSourcesOverrideEarlierOnes) {
+    support::TempDir dir("varnox-answers");
+    std::ofstream(dir.File("site.ini"), std::ios::binary)
+        << "[Answers]\nLine=adsl\nDeviceName=Office-1\nProvider=eAccess PPPoE\nDialup=yes\n";
+    std::ofstream(dir.File("line.ini"), std::ios::binary) << "[Answers]\nLine=lan\nProvider=\n";
+    std::ofstream(dir.File("typo.ini"), std::ios::binary) << "[Answers]\nDialup=maybe\n";
+
+    UnattendedAnswers answers;
+    std::string error;
+    std::FILE* input = InputOf(dir, "\xEF\xBB\xBF[Answers]\r\nPassword=Secret99\r\nDeviceName=Office-2\r\n");
+    ASSERT_TRUE(LoadAnswers({dir.File("site.ini"), "-", dir.File("line.ini")}, answers, error, input)) << error;
+    std::fclose(input);
+    EXPECT_EQ(answers.Line, LineChoice::Lan);
+    EXPECT_EQ(answers.DeviceName, "Office-2");
+    EXPECT_EQ(answers.Password, "Secret99");
+    EXPECT_EQ(answers.Provider, "");
+    EXPECT_EQ(answers.Dialup, true);
+
+    struct Case {
+        std::vector<std::string> sources;
+        std::string input;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {{dir.File("site.ini"), "-", "-"}, "[Answers]\n", "standard input can give answers once"},
+        // A bad value is refused even where a later source would replace it.
+        {{dir.File("typo.ini"), dir.File("site.ini")}, "", "the answers file " + dir.File("typo.ini") + ": Dialup"},
+        {{dir.File("site.ini"), "-"}, "[Answers]\nLine=dsl\n", "standard input: Line must be"},
+        {{"-"}, "[Answers]\nPassword=Se\x82\xA0\n", "standard input is not UTF-8 text (line 2)"},
+        {{"-"}, "[Answers]\n" + std::string(MaxAnswersFileBytes, ';'), "is larger than 1 MiB"},
+    };
+    for (const Case& c : refused) {
+        std::FILE* in = InputOf(dir, c.input);
+        UnattendedAnswers ignored;
+        EXPECT_FALSE(LoadAnswers(c.sources, ignored, error, in)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        std::fclose(in);
     }
 }
 

@@ -1,0 +1,366 @@
+#include "unattended/Answers.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "common/Environment.h"
+#include "unattended/Files.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// An empty value (not given), or one of the allowed words compared without case, which
+// names the choice.
+template <class Choice>
+bool Parse(const std::string& value, std::initializer_list<std::pair<const char*, Choice>> words,
+           std::optional<Choice>& choice) {
+    choice.reset();
+    if (value.empty()) return true;
+    const std::string word = Lower(value);
+    for (const auto& [allowed, meaning] : words) {
+        if (word == allowed) {
+            choice = meaning;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseYesNo(const std::string& value, std::optional<bool>& choice) {
+    return Parse(value, {std::pair{"yes", true}, {"no", false}}, choice);
+}
+
+bool AllDigits(const std::string& value) {
+    if (value.empty()) return true;
+    for (char c : value)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+// ---- The answers file ------------------------------------------------------------------
+//
+// The answers file is UTF-8 text, and its values go to the pages (which hold UTF-8) as
+// they stand. A UTF-8 byte-order mark at its start is skipped, and a file saved as
+// UTF-16LE with its mark (what Windows editors call "Unicode") is converted. The runner
+// reads the file itself rather than through the profile functions, so that it reads the
+// same on every system: Windows's own reader would decode it in the ANSI code page and
+// keep a UTF-8 mark in front of the first line. The lines follow the rules of the
+// profile files all the same.
+
+namespace {
+
+constexpr const char* AnswersSection = "answers";
+
+// The UTF-8 form of UTF-16LE text (after its mark); false when the units pair up wrongly.
+bool Utf16LeToUtf8(std::string_view data, std::string& text) {
+    if (data.size() % 2 != 0) return false;
+    text.clear();
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        uint32_t code = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
+        if (code >= 0xDC00 && code <= 0xDFFF) return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (i + 3 >= data.size()) return false;
+            const uint32_t low = static_cast<unsigned char>(data[i + 2]) | static_cast<unsigned char>(data[i + 3]) << 8;
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (code >> 18));
+            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return true;
+}
+
+// The line (from 1) of the first byte that does not belong to well-formed UTF-8, or 0.
+std::size_t FirstNonUtf8Line(std::string_view text) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') ++line;
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;   // no overlong forms
+            if (c == 0xED) high = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+        } else if (c >= 0x80) {
+            return line;
+        }
+        if (i + length > text.size()) return line;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return line;
+        }
+        i += length;
+    }
+    return 0;
+}
+
+// The bytes of an answers file, or false with the reason. An answers file is a few
+// lines: anything else (a directory, a device that never ends, a huge file) is refused
+// before it is read.
+bool ReadAnswersFile(const char* path, const std::string& name, std::string& bytes, std::string& error) {
+    const FileOnDisk file = Examine(path);
+    if (file.kind != FileOnDisk::Regular) {
+        error = file.kind == FileOnDisk::Missing ? name + " does not exist"
+                : file.kind == FileOnDisk::Other ? name + " is not a regular file"
+                                                 : "cannot read " + name;
+        return false;
+    }
+    if (file.size > MaxAnswersFileBytes) {
+        error = name + " is larger than 1 MiB";
+        return false;
+    }
+    bytes.assign(MaxAnswersFileBytes + 1, '\0');
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.good()) {
+            error = "cannot read " + name;
+            return false;
+        }
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } catch (const std::exception&) {  // a read error, which the library may throw
+        error = "cannot read " + name;
+        return false;
+    }
+    if (bytes.size() > MaxAnswersFileBytes) {  // it grew since
+        error = name + " is larger than 1 MiB";
+        return false;
+    }
+    return true;
+}
+
+// The bytes of a stream (standard input) to its end, held to the size of an answers file:
+// a pipe that never ends is refused once it has given more.
+bool ReadAnswersStream(std::FILE* stream, const std::string& name, std::string& bytes, std::string& error) {
+    bytes.assign(MaxAnswersFileBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = stream ? std::fread(bytes.data() + got, 1, bytes.size() - got, stream) : 0;
+        if (n == 0) break;
+        got += n;
+    }
+    if (!stream || std::ferror(stream)) {
+        error = "cannot read " + name;
+        return false;
+    }
+    bytes.resize(got);
+    if (bytes.size() > MaxAnswersFileBytes) {
+        error = name + " is larger than 1 MiB";
+        return false;
+    }
+    return true;
+}
+
+// The text of an answers source's bytes, or false with the reason.
+bool DecodeAnswers(const std::string& bytes, const std::string& name, std::string& text, std::string& error) {
+    const std::string_view utf8Mark = "\xEF\xBB\xBF";
+    const std::string_view utf16Mark = "\xFF\xFE";
+    if (bytes.compare(0, utf16Mark.size(), utf16Mark) == 0) {
+        if (!Utf16LeToUtf8(std::string_view(bytes).substr(utf16Mark.size()), text)) {
+            error = name + " is not UTF-16 text, as its byte-order mark says";
+            return false;
+        }
+    } else {
+        text = bytes.compare(0, utf8Mark.size(), utf8Mark) == 0 ? bytes.substr(utf8Mark.size()) : bytes;
+        if (const std::size_t line = FirstNonUtf8Line(text)) {
+            error = name + " is not UTF-8 text (line " + std::to_string(line) + ")";
+            return false;
+        }
+    }
+    // A value with a NUL in it would be cut short there by any C string on its way.
+    if (text.find('\0') != std::string::npos) {
+        error = name + " holds a NUL byte";
+        return false;
+    }
+    return true;
+}
+
+bool IsAnswersBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
+
+std::string_view TrimAnswer(std::string_view text) {
+    while (!text.empty() && IsAnswersBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsAnswersBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The keys of the [Answers] section, lower-case, with their values, in file order. The
+// rules are those of the profile files: CR and LF each end a line; blank lines and lines
+// that start with ';' are comments; a header runs from '[' to the line's last ']'; only
+// the first [Answers] section counts; blanks around names and values go, and so does a
+// matching pair of quotes around a value; a line without '=' names a key that has no
+// value, which reads as empty.
+using AnswerKeys = std::vector<std::pair<std::string, std::string>>;
+
+AnswerKeys AnswersSectionOf(std::string_view text) {
+    AnswerKeys keys;
+    bool inside = false;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = TrimAnswer(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line.front() == ';') continue;
+        const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            if (inside) break;
+            inside = Lower(std::string(TrimAnswer(line.substr(1, close - 1)))) == AnswersSection;
+            continue;
+        }
+        if (!inside) continue;
+        const std::size_t equals = line.find('=');
+        std::string_view value = equals == std::string_view::npos ? std::string_view() : TrimAnswer(line.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+        }
+        keys.emplace_back(Lower(std::string(TrimAnswer(line.substr(0, equals)))), std::string(value));
+    }
+    return keys;
+}
+
+// The first value of each key, in the order the keys first appear: a key given twice
+// in one source is taken as it first stands.
+AnswerKeys FirstOfEachKey(const AnswerKeys& keys) {
+    AnswerKeys first;
+    for (const auto& [name, value] : keys) {
+        const bool seen =
+            std::any_of(first.begin(), first.end(), [&name = name](const auto& key) { return key.first == name; });
+        if (!seen) first.emplace_back(name, value);
+    }
+    return first;
+}
+
+// The answers the keys give, or false with the reason when a value is not one of those
+// allowed.
+bool Interpret(const AnswerKeys& keys, UnattendedAnswers& a, std::string& error) {
+    const auto read = [&keys](const char* key) {
+        for (const auto& [name, value] : keys)
+            if (name == key) return value;
+        return std::string();
+    };
+    a.Address = read("address");
+    a.Port = read("port");
+    a.Password = read("password");
+    a.DeviceName = read("devicename");
+    a.Provider = read("provider");
+    a.AtmName = read("atmname");
+    a.Vci = read("vci");
+    a.Vpi = read("vpi");
+    a.AdminPassword = read("adminpassword");
+
+    struct Check {
+        bool ok;
+        const char* message;
+    };
+    const Check checks[] = {
+        {Parse(read("line"),
+               {std::pair{"adsl", LineChoice::Adsl}, {"catv", LineChoice::Catv}, {"ftth", LineChoice::Ftth},
+                {"lan", LineChoice::Lan}},
+               a.Line),
+         "Line must be adsl, catv, ftth or lan"},
+        {ParseYesNo(read("internalmodem"), a.InternalModem), "InternalModem must be yes or no"},
+        {Parse(read("mode"), {std::pair{"pppoe", ModeChoice::Pppoe}, {"router", ModeChoice::Router}}, a.Mode),
+         "Mode must be pppoe or router"},
+        {ParseYesNo(read("dialup"), a.Dialup), "Dialup must be yes or no"},
+        {Parse(read("method"), {std::pair{"pppoa", AtmMethod::Pppoa}, {"pppoe", AtmMethod::Pppoe}}, a.Method),
+         "Method must be pppoa or pppoe"},
+        {Parse(read("encapsulation"), {std::pair{"llc", AtmEncapsulation::Llc}, {"vc", AtmEncapsulation::Vc}},
+               a.Encapsulation),
+         "Encapsulation must be llc or vc"},
+        {AllDigits(a.Port), "Port must be a number"},
+    };
+    for (const Check& check : checks) {
+        if (!check.ok) {
+            error = check.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keys of one source (a path, or StandardInputAnswers), each checked as an answers
+// file's. Among several sources, a refused value names its source.
+bool ReadSource(const std::string& source, std::FILE* standardInput, bool several, AnswerKeys& keys,
+                std::string& error) {
+    const bool fromInput = source == StandardInputAnswers;
+    const std::string name = fromInput ? std::string("standard input") : "the answers file " + source;
+    std::string bytes, text;
+    const bool read = fromInput ? ReadAnswersStream(standardInput, name, bytes, error)
+                                : ReadAnswersFile(source.c_str(), name, bytes, error);
+    if (!read || !DecodeAnswers(bytes, name, text, error)) return false;
+    keys = FirstOfEachKey(AnswersSectionOf(text));
+    UnattendedAnswers checked;
+    if (Interpret(keys, checked, error)) return true;
+    if (several) error = name + ": " + error;
+    return false;
+}
+
+}  // namespace
+
+bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error) {
+    AnswerKeys keys;
+    return ReadSource(path ? path : "", nullptr, false, keys, error) && Interpret(keys, answers, error);
+}
+
+bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
+                 std::FILE* standardInput) {
+    if (std::count(sources.begin(), sources.end(), StandardInputAnswers) > 1) {
+        error = "standard input can give answers once";
+        return false;
+    }
+    AnswerKeys merged;
+    for (const std::string& source : sources) {
+        AnswerKeys keys;
+        if (!ReadSource(source, standardInput, sources.size() > 1, keys, error)) return false;
+        for (auto& [name, value] : keys) {
+            const auto it = std::find_if(merged.begin(), merged.end(),
+                                         [&name = name](const auto& key) { return key.first == name; });
+            if (it != merged.end())
+                it->second = std::move(value);
+            else
+                merged.emplace_back(name, std::move(value));
+        }
+    }
+    return Interpret(merged, answers, error);
+}
+
+void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
+    const std::pair<const char*, const std::string*> settings[] = {
+        {"VARNOX_BASE_ADDRESS", &answers.Address},
+        {"VARNOX_BASE_PORT", &answers.Port},
+    };
+    for (const auto& [variable, value] : settings) {
+        if (devlibs::GetEnvVar(variable).empty() && !value->empty()) devlibs::SetEnvVar(variable, value->c_str());
+    }
+}
+

@@ -1,0 +1,58 @@
+// The answers of an unattended run: what the user would choose on the pages, read from
+// answers files and standard input.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pages/Atmselect.h"
+#include "pages/Lineselect.h"
+#include "pages/Modeselect.h"
+
+// What the user would choose. An empty text or choice means "not given": the page keeps
+// what it offers by itself.
+struct UnattendedAnswers {
+    std::string Address;                            // base address for the device library
+    std::string Port;
+    std::string Password;                           // new administrator password (base without one)
+    std::string DeviceName;
+    std::optional<LineChoice> Line;
+    std::optional<bool> InternalModem;
+    std::optional<ModeChoice> Mode;                 // external modem, or CATV/FTTH/LAN
+    std::optional<bool> Dialup;
+    std::string Provider;                           // a provider entry of the profile file
+    std::string AtmName;                            // internal modem: setting name,
+    std::optional<AtmMethod> Method;                //   method,
+    std::optional<AtmEncapsulation> Encapsulation;  //   encapsulation,
+    std::string Vci;                                //   VCI and VPI as typed (the page checks them)
+    std::string Vpi;
+    std::string AdminPassword;                      // existing administrator password (base with one)
+};
+
+// The largest answers file read; standard input is held to the same size.
+constexpr std::uintmax_t MaxAnswersFileBytes = 1024 * 1024;
+
+// The source name that reads the answers from standard input.
+constexpr const char* StandardInputAnswers = "-";
+
+// Reads the [Answers] section of the file, UTF-8 text (a byte-order mark is skipped, a
+// file with the UTF-16LE mark converted). False, with the reason in error, when the
+// file is missing, not such a text, or a value is not one of those allowed (the reason
+// never repeats a password).
+bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
+
+// The answers of several sources in order: paths, and StandardInputAnswers for
+// standardInput (once at most). A key given in a later source replaces the one of an
+// earlier source, also with an empty value; a key no later source gives stays. Each
+// source is read and checked by the rules of one answers file, and a refusal names the
+// source when there are several.
+bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
+                 std::FILE* standardInput = stdin);
+
+// Where the device library looks for the base: the environment (VARNOX_BASE_ADDRESS,
+// VARNOX_BASE_PORT) when it names it, else the answers' Address and Port, else the
+// library's own settings. Each variable is decided on its own.
+void PointDeviceLibraryAtBase(const UnattendedAnswers& answers);

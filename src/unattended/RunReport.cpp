@@ -1,0 +1,86 @@
+#include "unattended/RunReport.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Texts typed into the pages, shown on the screen as they stand.
+void Indented(std::ostream& out, const char* mark, const std::string& text) {
+    out << mark;
+    for (char c : text) {
+        out << c;
+        if (c == '\n') out << "   ";
+    }
+    out << '\n' << std::flush;
+}
+
+const char* KindName(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Error: return "error";
+        case MessageKind::Warning: return "warning";
+        case MessageKind::Information: return "information";
+        case MessageKind::Question: return "question";
+        default: return "plain";
+    }
+}
+
+// One event a line, flushed at once: a reader follows the run as it goes. A byte that
+// is not UTF-8 (none should be) becomes U+FFFD rather than ending the run.
+void Write(std::ostream& out, const nlohmann::ordered_json& event) {
+    out << event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+}  // namespace
+
+void TextReport::Page(const std::string&, const std::string& headline) { Indented(out_, "== ", headline); }
+
+void TextReport::Progress(const std::string& line) { Indented(out_, " * ", line); }
+
+void TextReport::Message(MessageKind, const std::string& text, const std::string&) { Indented(out_, "!! ", text); }
+
+void TextReport::Base(const ProbedBase& base) {
+    if (!showBase_) return;
+    out_ << "mode: " << base.Mode << '\n'
+         << "device name: " << base.DeviceName << '\n'
+         << "modem: " << base.Modem << '\n';
+    if (!base.ModemMode.empty()) out_ << "modem mode: " << base.ModemMode << '\n';
+    if (!base.ModemId.empty()) out_ << "modem id: " << base.ModemId << '\n';
+    out_ << "line state: " << base.LineState << '\n'
+         << "administrator password: " << (base.AdminPasswordSet ? "set" : "not set") << '\n'
+         << std::flush;
+}
+
+JsonReport::JsonReport(std::ostream& out) : out_(out) {
+    Write(out_, {{"type", "version"}, {"ui", EventFormatVersion}, {"program", "vxsyswiz-cli"},
+                 {"version", VARNOX_VERSION}});
+}
+
+void JsonReport::Page(const std::string& step, const std::string& headline) {
+    Write(out_, {{"type", "page"}, {"step", step}, {"headline", headline}});
+}
+
+void JsonReport::Progress(const std::string& line) { Write(out_, {{"type", "progress"}, {"text", line}}); }
+
+void JsonReport::Message(MessageKind kind, const std::string& text, const std::string& answer) {
+    Write(out_, {{"type", "message"}, {"kind", KindName(kind)}, {"text", text}, {"answer", answer}});
+}
+
+void JsonReport::Base(const ProbedBase& base) {
+    nlohmann::ordered_json event = {{"type", "base"},
+                                    {"mode", base.Mode},
+                                    {"device_name", base.DeviceName},
+                                    {"modem", base.Modem},
+                                    {"modem_mode", nullptr},
+                                    {"modem_id", base.ModemId},
+                                    {"line_state", base.LineState},
+                                    {"admin_password_set", base.AdminPasswordSet}};
+    if (!base.ModemMode.empty()) event["modem_mode"] = base.ModemMode;
+    Write(out_, event);
+}
+
+void JsonReport::Result(const RunResult& result) {
+    nlohmann::ordered_json event = {{"type", "result"}, {"exit_code", result.ExitCode}, {"outcome", result.Outcome}};
+    if (!result.Step.empty()) event["step"] = result.Step;
+    if (!result.Reason.empty()) event["reason"] = result.Reason;
+    Write(out_, event);
+}

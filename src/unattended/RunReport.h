@@ -1,0 +1,67 @@
+// What an unattended run tells its caller: the human text (page headlines, progress
+// lines, messages) or, for programs, JSON lines (docs/runner-events.md).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "unattended/ProbedBase.h"
+
+// The kind of a message box, as its icon shows it.
+enum class MessageKind { Plain, Error, Warning, Information, Question };
+
+// How a run ended, for the closing event.
+struct RunResult {
+    int ExitCode = 0;
+    std::string Outcome;  // registered, inspected, already-running, refused, stopped
+    std::string Step;     // where a stopped run stopped
+    std::string Reason;   // why it did not get to the end (never a password)
+};
+
+class RunReport {
+public:
+    virtual ~RunReport() = default;
+    // A page came up or changed its headline. step names the page (RunStep).
+    virtual void Page(const std::string& step, const std::string& headline) = 0;
+    virtual void Progress(const std::string& line) = 0;
+    // A message box and the button the runner answered it with ("ok", "no").
+    virtual void Message(MessageKind kind, const std::string& text, const std::string& answer) = 0;
+    // What the probe read from the base.
+    virtual void Base(const ProbedBase& base) = 0;
+    virtual void Result(const RunResult& result) = 0;
+};
+
+// The text a person reads, as the runner has always printed it: "== " headlines,
+// " * " progress lines, "!! " messages. The base is printed only when asked for (an
+// inspection); the result goes to standard error from the program, not here.
+class TextReport : public RunReport {
+public:
+    explicit TextReport(std::ostream& out, bool showBase = false) : out_(out), showBase_(showBase) {}
+    void Page(const std::string& step, const std::string& headline) override;
+    void Progress(const std::string& line) override;
+    void Message(MessageKind kind, const std::string& text, const std::string& answer) override;
+    void Base(const ProbedBase& base) override;
+    void Result(const RunResult&) override {}
+
+private:
+    std::ostream& out_;
+    bool showBase_;
+};
+
+// The version of the event format: the minor number grows with additions, the major one
+// with changes that break a reader.
+constexpr const char* EventFormatVersion = "1.0";
+
+// One JSON object a line, UTF-8; the version object is written when the report is made.
+class JsonReport : public RunReport {
+public:
+    explicit JsonReport(std::ostream& out);
+    void Page(const std::string& step, const std::string& headline) override;
+    void Progress(const std::string& line) override;
+    void Message(MessageKind kind, const std::string& text, const std::string& answer) override;
+    void Base(const ProbedBase& base) override;
+    void Result(const RunResult& result) override;
+
+private:
+    std::ostream& out_;
+};

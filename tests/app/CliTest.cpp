@@ -1,0 +1,299 @@
+// vxsyswiz-cli as a script runs it, against the simulator on loopback: the JSON events of
+// a registration and of a failure, the read-only inspection, answers merged from a file
+// and standard input, and a base that comes up after the runner has started.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/AccountScramble.h"
+#include "support/SimulatedBase.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The runner as a child process: arguments, standard input from a string, standard
+// output and error into files.
+class CliProcess {
+public:
+    CliProcess(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "")
+        : dir_(dir) {
+        std::ofstream(dir_ / "stdin", std::ios::binary) << input;
+        std::vector<std::string> all{VARNOX_CLI_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, (dir_ / "stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CliProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit code, -1 when it did not start or did not exit by itself.
+    int Wait() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        const bool waited = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const { return support::ReadWholeFile(dir_ / "stdout"); }
+    std::string Err() const { return support::ReadWholeFile(dir_ / "stderr"); }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+};
+
+// The events of --json: every line one object.
+std::vector<json> Events(const std::string& out) {
+    std::vector<json> events;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        json event = json::parse(line, nullptr, false);
+        EXPECT_TRUE(event.is_object()) << "not a JSON object: " << line;
+        if (event.is_object()) events.push_back(std::move(event));
+    }
+    return events;
+}
+
+std::vector<json> OfType(const std::vector<json>& events, const std::string& type) {
+    std::vector<json> found;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+                 [&type](const json& e) { return e.value("type", "") == type; });
+    return found;
+}
+
+// The frame every stream has: the version object first, the result last with the exit code.
+void ExpectFramed(const std::vector<json>& events, int exitCode, const std::string& outcome) {
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().value("type", ""), "version");
+    EXPECT_EQ(events.front().value("ui", ""), "1.0");
+    EXPECT_EQ(events.front().value("program", ""), "vxsyswiz-cli");
+    EXPECT_FALSE(events.front().value("version", "").empty());
+    EXPECT_EQ(events.back().value("type", ""), "result");
+    EXPECT_EQ(events.back().value("exit_code", -1), exitCode);
+    EXPECT_EQ(events.back().value("outcome", ""), outcome);
+    EXPECT_EQ(OfType(events, "version").size(), 1u);
+    EXPECT_EQ(OfType(events, "result").size(), 1u);
+}
+
+// A port nothing listens on now (the kernel's next free one).
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The program directory: the installation's service account and one provider.
+        std::string id, password;
+        ASSERT_TRUE(devlibs::Scramble("svc", &id));
+        ASSERT_TRUE(devlibs::Scramble("svcpw", &password));
+        std::ofstream(dir_.Path() / "VARNOX.INI")
+            << "[VARNOX]\r\nServiceId=" << id << "\r\nServicePassword=" << password << "\r\n"
+            << "[eAccess PPPoE]\r\nSysMode=pppoe\r\nCapsule=LLC\r\nUpVCI=32\r\nUpVPI=0\r\n";
+        setenv("VARNOX_CONFIG_DIR", (dir_.Path() / "config").c_str(), 1);
+        setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
+    }
+    void TearDown() override {
+        for (const char* name : {"VARNOX_CONFIG_DIR", "VARNOX_BASE_ADDRESS", "VARNOX_BASE_PORT"}) unsetenv(name);
+    }
+    bool StartBase(std::vector<std::string> options) {
+        options.insert(options.begin(), {"--service-account", "svc:svcpw", "--restart-seconds", "1"});
+        if (!base_.Start(options)) return false;
+        setenv("VARNOX_BASE_PORT", std::to_string(base_.Port()).c_str(), 1);
+        return true;
+    }
+    fs::path Answers(const std::string& body) {
+        std::ofstream(dir_.Path() / "site.ini") << "[Answers]\n" << body;
+        return dir_.Path() / "site.ini";
+    }
+    std::vector<std::string> Args(std::vector<std::string> args) {
+        args.insert(args.end(), {"--program-dir", dir_.Path().string()});
+        return args;
+    }
+
+    support::TempDir dir_{"varnox-cli"};
+    support::SimulatedBase base_{dir_.Path() / "base"};
+};
+
+// A registration with the site's answers in a file and the passwords from standard input,
+// which also override the file's device name: the events in order, and no password.
+TEST_F(CliTest, JsonEventsOfARegistrationWithAnswersFromAFileAndStandardInput) {
+    ASSERT_TRUE(StartBase({"--modem", "internal"}));
+    const fs::path site = Answers("DeviceName=Office-1\nLine=adsl\nInternalModem=yes\nProvider=eAccess PPPoE\n");
+    CliProcess cli(dir_.Path(), Args({"--json", "--answers", site.string(), "--answers", "-"}),
+                   "[Answers]\nPassword=Pipe9Secret\nDeviceName=Office-2\n");
+    ASSERT_EQ(cli.Wait(), 0) << cli.Out() << cli.Err();
+
+    const std::vector<json> events = Events(cli.Out());
+    ExpectFramed(events, 0, "registered");
+    const std::set<std::string> known = {"version", "page", "progress", "message", "base", "result"};
+    for (const json& e : events) EXPECT_TRUE(known.count(e.value("type", ""))) << e.dump();
+
+    const std::vector<json> pages = OfType(events, "page");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.front().value("step", ""), "start");
+    EXPECT_EQ(pages.back().value("step", ""), "end");
+    EXPECT_EQ(pages.back().value("headline", ""), "設定が終了しました");
+    const std::vector<json> progress = OfType(events, "progress");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().value("text", ""), "VARNOXに接続");
+    const std::vector<json> bases = OfType(events, "base");
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].value("admin_password_set", true), false);
+    EXPECT_EQ(bases[0].value("modem", ""), "internal");
+
+    const std::string saved = base_.StateText();
+    EXPECT_NE(saved.find("admin_password=Pipe9Secret\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("name=Office-2\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("atm1_name=eAccess PPPoE\n"), std::string::npos) << saved;
+    for (const std::string& printed : {cli.Out(), cli.Err()}) {
+        EXPECT_EQ(printed.find("Pipe9Secret"), std::string::npos);
+        EXPECT_EQ(printed.find("svcpw"), std::string::npos);
+    }
+}
+
+// A run the base stops: the stream still ends with the result, which names the step and
+// the reason; the refused password is not in it. (The administrator password is asked
+// for when the registration logs in.)
+TEST_F(CliTest, JsonEventsOfAFailureEndWithTheStepAndReason) {
+    ASSERT_TRUE(StartBase({"--admin-password", "Right1"}));
+    CliProcess cli(dir_.Path(), Args({"--json", "--answers", "-"}), "[Answers]\nAdminPassword=Wrong7Guess\nLine=lan\n");
+    ASSERT_EQ(cli.Wait(), 3) << cli.Out() << cli.Err();
+    const std::vector<json> events = Events(cli.Out());
+    ExpectFramed(events, 3, "stopped");
+    EXPECT_EQ(events.back().value("step", ""), "registration");
+    EXPECT_NE(events.back().value("reason", "").find("refused the administrator password"), std::string::npos)
+        << events.back().dump();
+    EXPECT_NE(cli.Err().find("refused the administrator password"), std::string::npos) << cli.Err();
+    EXPECT_EQ(OfType(events, "base").at(0).value("admin_password_set", false), true);
+    EXPECT_EQ(cli.Out().find("Wrong7Guess"), std::string::npos);
+    EXPECT_EQ(cli.Err().find("Wrong7Guess"), std::string::npos);
+}
+
+// The inspection reads what the probe reads and sends nothing that changes the base.
+TEST_F(CliTest, InspectionReportsTheBaseAndChangesNothing) {
+    ASSERT_TRUE(StartBase({"--admin-password", "Right1", "--modem", "internal", "--name", "Shop-7", "--mode",
+                           "router", "--line-state", "No DSL"}));
+    const std::string before = base_.StateText();
+    CliProcess inJson(dir_.Path(), Args({"--inspect", "--json"}));
+    ASSERT_EQ(inJson.Wait(), 0) << inJson.Out() << inJson.Err();
+    const std::vector<json> events = Events(inJson.Out());
+    ExpectFramed(events, 0, "inspected");
+    const std::vector<json> bases = OfType(events, "base");
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].value("device_name", ""), "Shop-7");
+    EXPECT_EQ(bases[0].value("modem", ""), "internal");
+    EXPECT_EQ(bases[0].value("modem_id", ""), "VXR27PL ADSL MODEM Ver1.20");
+    EXPECT_EQ(bases[0].value("line_state", ""), "no-dsl");
+    EXPECT_EQ(bases[0].value("admin_password_set", false), true);
+    EXPECT_TRUE(bases[0].contains("mode") && bases[0].contains("modem_mode")) << bases[0].dump();
+
+    const std::set<std::string> reading = {"show sys", "show status device", "show pppoe hub", "AT~I98", "AT~I99", ""};
+    const std::vector<std::string> lines = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_TRUE(reading.count(line)) << "a changing command: " << line;
+    EXPECT_EQ(base_.StateText(), before);
+
+    CliProcess text(dir_.Path(), Args({"--inspect"}));
+    ASSERT_EQ(text.Wait(), 0) << text.Out() << text.Err();
+    EXPECT_NE(text.Out().find("device name: Shop-7\n"), std::string::npos) << text.Out();
+    EXPECT_NE(text.Out().find("administrator password: set\n"), std::string::npos) << text.Out();
+}
+
+// What cannot be read or run ends with its exit code and reason, in JSON as well.
+TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
+    setenv("VARNOX_BASE_PORT", std::to_string(FreePort()).c_str(), 1);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string outcome, reason;
+    };
+    const Case cases[] = {
+        {{"--inspect", "--json"}, 3, "stopped", "接続できませんでした"},
+        {{"--json", "--wait-for-base", "soon", "--inspect"}, 2, "refused", "--wait-for-base needs a number"},
+        {{"--json", "--inspect", "--frobnicate"}, 2, "refused", "unknown argument --frobnicate"},
+        {{"--json"}, 2, "refused", "--answers is needed"},
+        {{"--json", "--answers", (dir_.Path() / "missing.ini").string()}, 2, "refused", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        CliProcess cli(dir_.Path(), Args(c.args));
+        EXPECT_EQ(cli.Wait(), c.code) << c.reason << "\n" << cli.Out() << cli.Err();
+        const std::vector<json> events = Events(cli.Out());
+        ExpectFramed(events, c.code, c.outcome);
+        if (events.empty()) continue;
+        EXPECT_NE(events.back().value("reason", "").find(c.reason), std::string::npos) << events.back().dump();
+        EXPECT_NE(cli.Err().find(c.reason), std::string::npos) << cli.Err();
+    }
+}
+
+// A bench starts the runner, then plugs in the base: the runner waits for it. With no
+// base at all the wait ends when its time is up.
+TEST_F(CliTest, WaitForBaseTakesABaseThatComesUpLater) {
+    const int port = FreePort();
+    setenv("VARNOX_BASE_PORT", std::to_string(port).c_str(), 1);
+    const auto started = std::chrono::steady_clock::now();
+    CliProcess late(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "60"}));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(base_.Start({"--service-account", "svc:svcpw", "--listen", "127.0.0.1:" + std::to_string(port)}));
+    ASSERT_EQ(late.Wait(), 0) << late.Out() << late.Err();
+    ExpectFramed(Events(late.Out()), 0, "inspected");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    base_.Stop();
+
+    const auto waiting = std::chrono::steady_clock::now();
+    CliProcess none(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "2"}));
+    ASSERT_EQ(none.Wait(), 3) << none.Out() << none.Err();
+    const auto waited = std::chrono::steady_clock::now() - waiting;
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    const std::vector<json> events = Events(none.Out());
+    ExpectFramed(events, 3, "stopped");
+    EXPECT_EQ(events.back().value("step", ""), "wait-for-base");
+    EXPECT_NE(events.back().value("reason", "").find("did not answer at 127.0.0.1 within 2 seconds"),
+              std::string::npos)
+        << events.back().dump();
+}
+
+}  // namespace
