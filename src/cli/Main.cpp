@@ -4,8 +4,10 @@
 // and what a user would read (page headlines, progress lines, messages) is printed.
 // Exit code 0 after a successful registration.
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (!ParseCommandLine(argc, argv, line)) {
         Usage(std::cerr);
+        return UnattendedUsage;
+    }
+    if (std::error_code missing; !line.programDir.empty() && !std::filesystem::is_directory(line.programDir, missing)) {
+        std::cerr << "vxsyswiz-cli: --program-dir " << line.programDir << ": no such directory\n";
         return UnattendedUsage;
     }
     UnattendedAnswers answers;
