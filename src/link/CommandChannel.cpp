@@ -76,6 +76,13 @@ bool KeepResponsive(uint32_t& lastCall) {
     return goOn;
 }
 
+// The library's wait ends no later than the next call to the application is due, so that
+// bytes dripping in cannot stretch the time between two calls.
+int WaitUntilDue(int waitMs, uint32_t lastCall) {
+    const int64_t due = int64_t{LinkHost::WhileWaitingEveryMs} - platform::ElapsedMs(lastCall);
+    return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(waitMs, due)));
+}
+
 // Reads until an ending matches, the line has been idle for more than timeoutMs, the
 // reply is full, or the connection has closed (which ends the command as its time-out
 // would, only sooner). The idle time restarts with every byte received.
@@ -85,8 +92,9 @@ int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retr
     int matched = NoMatch;
     while (matched == NoMatch) {
         char c;
-        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, timeoutMs));
         if (!KeepResponsive(lastCall)) break;
+        const int waitMs = WaitLeftMs(lastByte, timeoutMs);
+        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
         if (received == Received::Closed) break;
         if (received == Received::Nothing) {
             if (IdleLongerThan(lastByte, timeoutMs)) break;
@@ -109,8 +117,9 @@ void DrainErrorText(Reply& reply) {
     uint32_t lastCall = lastByte;
     while (!reply.Full()) {
         char c;
-        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, ErrorDrainSilenceMs));
         if (!KeepResponsive(lastCall)) break;
+        const int waitMs = WaitLeftMs(lastByte, ErrorDrainSilenceMs);
+        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
         if (received == Received::Byte) {
             reply.Append(c);
             lastByte = platform::TickCount();
