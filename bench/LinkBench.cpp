@@ -18,6 +18,7 @@
 #include "link/Binding.h"
 #include "link/CommandChannel.h"
 #include "link/Discovery.h"
+#include "link/LinkHost.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
 
@@ -86,6 +87,7 @@ struct Summary {
     double mostBeyondMs;
     double cpuPercent;      // of one core, over the command waits
     double wakeupsPerSecond;
+    double longestWithoutMessagesMs = -1;  // the wizard's windows; -1: not measured
 };
 
 Usage Used(int who) {
@@ -125,6 +127,20 @@ bool BindAndPoint(const support::SimulatedBase& base) {
     return true;
 }
 
+// Stands for the application while a command waits: how long the windows would go at
+// most without processing their messages (from the sending to the end of the command).
+struct MessageGaps final : LinkHost {
+    double last = 0;
+    double longest = 0;
+    bool WhileWaiting() override {
+        const double now = NowMs();
+        longest = std::max(longest, now - last);
+        last = now;
+        return true;
+    }
+};
+MessageGaps messageGaps;
+
 bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& samples) {
     bool connected = false;
     for (int i = 0; i <= s.commands; ++i) {
@@ -132,11 +148,15 @@ bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& sampl
         connected = !c.reconnect;
         double wall0 = NowMs();
         Usage used0 = Used(RUSAGE_SELF);
+        const double longestBefore = messageGaps.longest;
+        messageGaps.last = wall0 + CommandPauseMs;  // the pause before sending is the channel's own
         int result = SendShellCommand(c.command.c_str(), WizardState.ReplyBuffer,
                                       sizeof WizardState.ReplyBuffer, c.timeoutMs,
                                       WizardState.PromptPatterns);
         double wall1 = NowMs();
         Usage used1 = Used(RUSAGE_SELF);
+        messageGaps.longest = std::max(messageGaps.longest, wall1 - messageGaps.last);
+        if (i == 0) messageGaps.longest = longestBefore;  // the warm-up does not count
         if (result != c.expectedResult) return false;
         if (i > 0) samples.push_back({wall1 - wall0, used1 - used0});  // the first warms up
     }
@@ -184,11 +204,15 @@ Summary Summarise(const BaseCase& c, const char* client, const std::vector<Sampl
 void PrintTable(const std::vector<Summary>& rows) {
     std::printf("| base | client | commands | median per command (ms) | median beyond the base's "
                 "own time (ms) | most beyond (ms) | CPU while waiting (%% of one core) | "
-                "wake-ups per second |\n|---|---|---|---|---|---|---|---|\n");
-    for (const Summary& r : rows)
-        std::printf("| %s | %s | %d | %.1f | %.2f | %.2f | %.3f | %.1f |\n", r.base.c_str(),
+                "wake-ups per second | longest without messages (ms) |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
+    for (const Summary& r : rows) {
+        const std::string gap =
+            r.longestWithoutMessagesMs < 0 ? "-" : std::to_string(static_cast<int>(r.longestWithoutMessagesMs + 0.5));
+        std::printf("| %s | %s | %d | %.1f | %.2f | %.2f | %.3f | %.1f | %s |\n", r.base.c_str(),
                     r.client, r.commands, r.medianMs, r.medianBeyondMs, r.mostBeyondMs,
-                    r.cpuPercent, r.wakeupsPerSecond);
+                    r.cpuPercent, r.wakeupsPerSecond, gap.c_str());
+    }
     std::printf("\nBeyond the base's own time: the wizard's time beyond its %d ms command pause "
                 "and what the base takes (its delay, the time-out for the silent base, the "
                 "dripped bytes); expect's beyond the base's time alone. Wake-ups: voluntary "
@@ -250,7 +274,10 @@ bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBas
     std::vector<Sample> samples;
     bool ok = BindAndPoint(base);
     if (ok && plain) Qln.QlnTelnet_RecvBufferWait = PlainReceive;
+    messageGaps.last = messageGaps.longest = 0;
+    SetLinkHost(&messageGaps);
     ok = ok && TimeWizard(s, c, samples);
+    SetLinkHost(nullptr);
     BindDeviceLibrary(0);
     BindStatusLibrary(0);
     if (!ok) {
@@ -266,6 +293,7 @@ bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBas
     }
     rows.push_back(Summarise(c, plain ? "wizard, library without the waiting receive" : "wizard",
                              samples, CommandPauseMs + c.baseMs, used, waitedMs));
+    rows.back().longestWithoutMessagesMs = messageGaps.longest;
     return true;
 }
 

@@ -45,6 +45,7 @@ std::vector<std::function<void()>>& PageSlots() {
 
 int operationDepth = 0;
 bool shutdownRequested = false;
+int uninterruptibleDepth = 0;
 
 std::string CancelQuestion() {
     const char* title = AppStrings[AppTitle];
@@ -152,9 +153,12 @@ ui::Form* PopPage() {
 void ConfirmCancel() {
     // Already answered Yes during a base operation: the shut-down only waits for it.
     if (shutdownRequested) return;
+    if (uninterruptibleDepth > 0) return;
     const ui::ModalResult answer = ui::App().MessageBox(CancelQuestion(), AppStrings[AppTitle],
                                                         ui::MsgIcon::Warning, ui::MsgButtons::YesNo);
-    if (answer == ui::ModalResult::No) return;
+    // Only an explicit Yes ends the wizard: Escape or the close box on the question (a
+    // Cancel on some systems) leave everything as it was, as No does.
+    if (answer != ui::ModalResult::Yes) return;
     if (operationDepth > 0) {
         shutdownRequested = true;
         return;
@@ -198,7 +202,16 @@ bool BaseOperation::Active() { return operationDepth > 0; }
 void BaseOperation::Reset() {
     operationDepth = 0;
     shutdownRequested = false;
+    uninterruptibleDepth = 0;
 }
+
+UninterruptibleStretch::UninterruptibleStretch() { ++uninterruptibleDepth; }
+
+UninterruptibleStretch::~UninterruptibleStretch() {
+    if (uninterruptibleDepth > 0) --uninterruptibleDepth;
+}
+
+bool UninterruptibleStretch::Active() { return uninterruptibleDepth > 0; }
 
 // ---- Acting as the user ----------------------------------------------------------------
 

@@ -94,7 +94,9 @@ void ShowPageInPlace(ui::Form& current, ui::Form& next);
 void PushPage(ui::Form& page);
 ui::Form* PopPage();
 // The cancel question; a Yes closes the host window (deferred while a base operation
-// is under way, see BaseOperation).
+// is under way, see BaseOperation). Any other answer (No, or Escape and the close box of
+// the question itself) leaves everything as it was. Not asked at all during an
+// UninterruptibleStretch.
 void ConfirmCancel();
 // Enables or disables the container and each control directly inside it.
 void SetGroupEnabled(ui::Control& container, bool enabled);
@@ -121,4 +123,17 @@ public:
     static bool Active();
     // Forgets a pending shut-down and the nesting (a new run).
     static void Reset();
+};
+
+// Marks a stretch of a base operation that must not be broken off (the registration
+// from its login to the saving of the settings: a base left with a new password but
+// without its saved configuration is worse than either). Meanwhile the close request is
+// refused without a question, as the greyed-out Cancel button is.
+class UninterruptibleStretch {
+public:
+    UninterruptibleStretch();
+    ~UninterruptibleStretch();
+    UninterruptibleStretch(const UninterruptibleStretch&) = delete;
+    UninterruptibleStretch& operator=(const UninterruptibleStretch&) = delete;
+    static bool Active();
 };

@@ -31,7 +31,18 @@ public:
     void SetWaitCursor(bool wait) override {
         ui::App().SetCursor(wait ? ui::Cursor::Hourglass : ui::Cursor::Arrow);
     }
+    // While a command waits: the windows repaint, the close request is answered (the
+    // cancel question), the user's clicks and keys are held by the operation. After a
+    // Yes the command is given up: the operation ends at its next step, closing what it
+    // opened.
+    bool WhileWaiting() override {
+        ui::App().ProcessMessages();
+        return !BaseOperation::ShutdownRequested();
+    }
+    // The user has chosen to end the wizard: the step given up for it is no failure to
+    // tell about.
     void ShowFailure(const char* text) override {
+        if (BaseOperation::ShutdownRequested()) return;
         ui::App().MessageBox(text ? text : "", AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok);
     }
 };

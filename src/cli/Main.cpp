@@ -148,6 +148,10 @@ int Finish(RunReport& report, const RunResult& result) {
 }
 
 int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report) {
+    // A directory that is not there would leave the wizard without its profile file and
+    // its log without saying why.
+    if (std::error_code missing; !line.programDir.empty() && !std::filesystem::is_directory(line.programDir, missing))
+        return Finish(report, {UnattendedUsage, "refused", "", "--program-dir " + line.programDir + ": no such directory"});
     UnattendedAnswers answers;
     std::string error;
     if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});

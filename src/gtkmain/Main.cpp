@@ -3,8 +3,12 @@
 // The wizard on the Linux desktop, with real windows (GTK). The program directory (the
 // profile file VARNOX.INI, the report log, the run-time libraries looked for first) is the
 // executable's own, symbolic links resolved, unless --program-dir names another. Exit
-// code 1 when another copy is running, 2 for a bad command line or no display, 3 when an
-// error stopped the wizard (the reason on standard error), else 0.
+// code 1 when another copy is running, 2 for a bad command line (a --program-dir that is
+// not a directory) or no display (also one that does not answer), 3 when an error stopped
+// the wizard (the reason on standard error), else 0.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -36,6 +40,18 @@ std::string ProgramDirOf(const std::string& executable) {
     return std::filesystem::path(executable).parent_path().string();
 }
 
+// A display that takes the connection but never answers (a stuck or suspended X server,
+// a forwarded display whose far end is gone) would hold GTK's start-up for ever. Every
+// display on a working desktop answers within milliseconds.
+constexpr unsigned DisplayAnswerSeconds = 5;
+
+void GiveUpOnDisplay(int) {
+    static const char text[] =
+        "vxsyswiz: the display did not answer within 5 seconds; vxsyswiz-cli runs the wizard without one\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    _exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +60,11 @@ int main(int argc, char** argv) {
             Usage(std::cout);
             return 0;
         }
+    std::signal(SIGALRM, GiveUpOnDisplay);
+    alarm(DisplayAnswerSeconds);
     ui::gtk::GtkFrontEnd frontEnd(&argc, &argv);
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
     if (!frontEnd.Opened()) {
         std::cerr << "vxsyswiz: cannot open the display; vxsyswiz-cli runs the wizard without one\n";
         return 2;
@@ -66,6 +86,12 @@ int main(int argc, char** argv) {
             Usage(std::cerr);
             return 2;
         }
+    }
+    // A directory that is not there would leave the wizard without its profile file and
+    // its log without saying why.
+    if (std::error_code error; !programDir.empty() && !std::filesystem::is_directory(programDir, error)) {
+        std::cerr << "vxsyswiz: --program-dir " << programDir << ": no such directory\n";
+        return 2;
     }
     // The program directory is named to the wizard; argument 0 stays what it was.
     if (programDir.empty()) programDir = ProgramDirOf(platform::ExecutablePath());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/Binding.h"
+#include "link/LinkHost.h"
 #include "link/TextRoutines.h"
 #include "platform/Platform.h"
 #include "state/ReportLog.h"
@@ -55,13 +56,31 @@ bool IdleLongerThan(uint32_t since, int limitMs) {
 // limitMs, and not a millisecond more. Waiting there instead of in short slices lets a
 // silent base cost one wake-up per time-out rather than one every few milliseconds,
 // while the time-out still ends on time; 0 once it has passed.
-// At most a second at a time, though: the time-out runs on the program's clock and the
-// library waits on the system's, which need not run alike (a clock set meanwhile, a
-// test's faster clock), so the channel looks at its own clock at least once a second.
+// A fifth of a second at most, though: in between the application processes its
+// messages (LinkHost::WhileWaiting), and the time-out runs on the program's clock while
+// the library waits on the system's, which need not run alike (a clock set meanwhile, a
+// test's faster clock), so the channel looks at its own clock that often too.
 int WaitLeftMs(uint32_t since, int limitMs) {
-    constexpr int64_t LongestWaitMs = 1000;
+    constexpr int64_t LongestWaitMs = LinkHost::WhileWaitingEveryMs;
     const int64_t left = int64_t{limitMs < 0 ? 0 : limitMs} + 1 - platform::ElapsedMs(since);
     return left > 0 ? static_cast<int>(std::min(left, LongestWaitMs)) : 0;
+}
+
+// Lets the application process its messages when the last time is WhileWaitingEveryMs
+// ago: a reply dripping in byte by byte keeps the windows answering as a silent base does.
+// False when the application wants the wait given up.
+bool KeepResponsive(uint32_t& lastCall) {
+    if (platform::ElapsedMs(lastCall) < static_cast<uint32_t>(LinkHost::WhileWaitingEveryMs)) return true;
+    const bool goOn = CurrentLinkHost().WhileWaiting();
+    lastCall = platform::TickCount();
+    return goOn;
+}
+
+// The library's wait ends no later than the next call to the application is due, so that
+// bytes dripping in cannot stretch the time between two calls.
+int WaitUntilDue(int waitMs, uint32_t lastCall) {
+    const int64_t due = int64_t{LinkHost::WhileWaitingEveryMs} - platform::ElapsedMs(lastCall);
+    return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(waitMs, due)));
 }
 
 // Reads until an ending matches, the line has been idle for more than timeoutMs, the
@@ -69,10 +88,13 @@ int WaitLeftMs(uint32_t since, int limitMs) {
 // would, only sooner). The idle time restarts with every byte received.
 int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retry) {
     uint32_t lastByte = platform::TickCount();
+    uint32_t lastCall = lastByte;
     int matched = NoMatch;
     while (matched == NoMatch) {
         char c;
-        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, timeoutMs));
+        if (!KeepResponsive(lastCall)) break;
+        const int waitMs = WaitLeftMs(lastByte, timeoutMs);
+        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
         if (received == Received::Closed) break;
         if (received == Received::Nothing) {
             if (IdleLongerThan(lastByte, timeoutMs)) break;
@@ -92,9 +114,12 @@ int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retr
 // line has been silent for a while.
 void DrainErrorText(Reply& reply) {
     uint32_t lastByte = platform::TickCount();
+    uint32_t lastCall = lastByte;
     while (!reply.Full()) {
         char c;
-        const Received received = ReceiveByte(c, WaitLeftMs(lastByte, ErrorDrainSilenceMs));
+        if (!KeepResponsive(lastCall)) break;
+        const int waitMs = WaitLeftMs(lastByte, ErrorDrainSilenceMs);
+        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
         if (received == Received::Byte) {
             reply.Append(c);
             lastByte = platform::TickCount();

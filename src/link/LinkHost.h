@@ -15,6 +15,12 @@ struct LinkHost {
     virtual void SetWaitCursor(bool wait) { (void)wait; }
     // A failure message: modal, program title as caption, exclamation icon, OK.
     virtual void ShowFailure(const char* text) { (void)text; }
+    // Called while a command waits for the base's reply, at least every
+    // WhileWaitingEveryMs: the application processes its messages there, so that its
+    // windows never stop answering. False: the user has chosen to end the program; the
+    // command stops waiting and ends unanswered, as on a closed connection.
+    virtual bool WhileWaiting() { return true; }
+    static constexpr int WhileWaitingEveryMs = 200;
 };
 
 // nullptr puts the do-nothing host back.

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "state/MessageText.h"
 #include "state/WizardState.h"
+#include "store/ServiceAccount.h"
 
 TfrmBaseSecurity* frmBaseSecurity = nullptr;
 int32_t ProbePending = 1;
@@ -43,6 +44,15 @@ std::string NoticeUnreachable() {
            "とパソコンが正しく接続されているかどうか\n・" + p +
            "の電源が入っているかどうか\n・USB-LAN/zeruzをご使用の場合、ドライバがインストールされているかどうか\n\n"
            "[再試行(N)]ボタンをクリックすると、" + p + "の検索と設定値の取得を再試行できます。";
+}
+
+// The installation lacks its service account: nothing the user can check at the base.
+std::string NoticeNoServiceAccount() {
+    const std::string p = ProductName();
+    return AppStrings[AppTitle] + std::string("のインストールが完了していないため、") + p +
+           "にアクセスできませんでした。\n\nサービスアカウントを記入する設定ファイルと記入のしかたは、"
+           "先ほどのメッセージのとおりです。インストールを行った管理者にお問い合わせください。\n\n"
+           "記入後、[再試行(N)]ボタンをクリックすると、" + p + "の検索と設定値の取得を再試行できます。";
 }
 
 std::string RetryHint() {
@@ -106,6 +116,18 @@ void TfrmBaseSecurity::FormShow() {
 }
 
 int TfrmBaseSecurity::ProbeSecurity() {
+    lacksServiceAccount_ = false;
+    if (WizardState.NoDeviceMode == 0) {
+        // Read again on every probe: a retry after the file was mended needs no restart.
+        const ServiceAccountTrouble trouble = ReloadServiceAccount();
+        if (trouble != ServiceAccountTrouble::None) {
+            // No login was tried: the installation is at fault, not the base or its cables.
+            lacksServiceAccount_ = true;
+            ui::App().MessageBox(ServiceAccountTroubleText(trouble), AppStrings[AppTitle], ui::MsgIcon::Warning,
+                                 ui::MsgButtons::Ok, this);
+            return SecurityProbeFailed;
+        }
+    }
     // The busy window processes messages while the base is asked; a Yes to the cancel
     // question then must wait until the libraries are no longer in use.
     BaseOperation operation;
@@ -123,7 +145,7 @@ void TfrmBaseSecurity::ShowSecurityState() {
             lblNotice2.SetCaption(NoticePasswordSet());
             break;
         default:
-            lblNotice2.SetCaption(NoticeUnreachable());
+            lblNotice2.SetCaption(lacksServiceAccount_ ? NoticeNoServiceAccount() : NoticeUnreachable());
             break;
     }
     SetGroupEnabled(pnlSecurity, askForInputs);

@@ -26,7 +26,9 @@ public:
     void btnNextClick();
     // Lays the page out for WizardState.SecurityState.
     void ShowSecurityState();
-    // The login probe, run as a base operation; returns the new SecurityState.
+    // The login probe, run as a base operation; returns the new SecurityState. The
+    // installation's service account is read afresh first: without one no login is
+    // tried, the user is told what the installation lacks, and the probe counts as failed.
     int ProbeSecurity();
 
 private:
@@ -36,10 +38,16 @@ private:
     void Refuse(const char* message, ui::Edit& field);
     void GoToLinePage();
 
+    // The last probe tried no login: the service account could not be used.
+    bool lacksServiceAccount_ = false;
+
 public:
     // For a program acting as the user.
     // The base was not reachable: the forward button retries the search.
     bool OffersRetry() const;
+    // The last probe tried no login: the installation's service account cannot be used.
+    // The message shown says why; the runner ends with it as a fault of the installation.
+    bool LacksServiceAccount() const { return lacksServiceAccount_; }
     // The base has no administrator password yet: the page asks for one and a name.
     bool AsksForNewAccount() const;
     // Types the new administrator password and, unless empty, the device name (empty

@@ -85,6 +85,8 @@ private:
     enum class Login { LoggedIn, Failed, Cancelled };
 
     void EnterProgressLayout();
+    // Logs in and sends every setting up to the saving; Registered when all were saved.
+    Outcome SendAndSave();
     Login LogInWithDefaultAccount();
     Login LogInAsAdministrator();
     bool SendFirstTimeSettings();
@@ -118,6 +120,18 @@ private:
 
 RegistrationRun::Outcome RegistrationRun::Execute() {
     EnterProgressLayout();
+    if (const Outcome sent = SendAndSave(); sent != Outcome::Registered) return sent;
+    // Saved: from here on the wizard may be ended again (the restart wait).
+    if (!RestartAndWait()) return Outcome::Stopped;
+    Disconnect();
+    RecordDialup();
+    return Outcome::Registered;
+}
+
+RegistrationRun::Outcome RegistrationRun::SendAndSave() {
+    // Once logged in, the run is not broken off before the settings are saved: the close
+    // request is refused meanwhile, as Cancel is greyed out.
+    UninterruptibleStretch stretch;
     const bool firstTime = WizardState.SecurityState == SecurityNoPassword;
     switch (firstTime ? LogInWithDefaultAccount() : LogInAsAdministrator()) {
         case Login::LoggedIn:
@@ -135,10 +149,6 @@ RegistrationRun::Outcome RegistrationRun::Execute() {
     AddLine(ProductName() + "の設定値の保存");
     if (!Send("save sys", SaveFailed)) return Outcome::Failed;
     StepBar();
-
-    if (!RestartAndWait()) return Outcome::Stopped;
-    Disconnect();
-    RecordDialup();
     return Outcome::Registered;
 }
 
@@ -324,6 +334,9 @@ bool RegistrationRun::Fail(const char* format) {
     if (page_.btnCancel) page_.btnCancel->SetEnabled(true);
     ui::App().MessageBox(WithProductName(format), AppStrings[AppTitle], ui::MsgIcon::Warning, ui::MsgButtons::Ok,
                          &page_);
+    // Cancel is the one button left: it takes the focus from the greyed-out Execute, so
+    // that the keyboard still works.
+    if (page_.btnCancel) page_.btnCancel->SetFocus();
     Disconnect();
     return false;
 }

@@ -109,7 +109,8 @@ std::string UserConfigDir();
 bool AppendExclusive(const char* path, std::string_view first, std::string_view second);
 bool SetCurrentDir(const char* path);
 // A line for a debugger or a terminal when the program's own trace cannot take it
-// (Windows: the debugger's output; POSIX: standard error).
+// (Windows: the debugger's output, as given; POSIX: standard error, the Shift-JIS text
+// turned into UTF-8 and CR LF into LF).
 void DebugOutput(std::string_view line);
 // Full path of the running executable (empty when the system gives none).
 std::string ExecutablePath();

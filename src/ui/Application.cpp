@@ -238,7 +238,9 @@ bool Application::AcceptsClose(const Form& form) const {
 void Application::HoldInput() { holds_.push_back(modalStack_.size()); }
 
 void Application::ReleaseInput() {
-    if (!holds_.empty()) holds_.pop_back();
+    if (holds_.empty()) return;
+    holds_.pop_back();
+    if (holds_.empty()) frontEnd_->InputHoldEnded();
 }
 
 void Application::PushModal(Form* form) { modalStack_.push_back(form); }

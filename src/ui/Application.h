@@ -129,6 +129,8 @@ public:
     // (waits, the busy window), a click or key on a form that was already up must not
     // start something else: input is held, as for windows disabled behind a dialog.
     // Forms shown modally during the hold (a prompt, a message) take input as usual.
+    // When the outermost hold ends, what the system still holds of the user's input from
+    // before that moment is dropped too (FrontEnd::InputHoldEnded).
     void HoldInput();
     void ReleaseInput();
     bool InputHeld() const { return !holds_.empty(); }

@@ -142,7 +142,10 @@ void Form::FocusFirst() {
     if (!Visible()) return;
     const std::vector<Control*> stops = TabStops();
     Control* target = nullptr;
-    if (activeControl_ && activeControl_->CanFocus()) {
+    // Only a control that holds input gets its focus back: a button left focused (Back,
+    // clicked to leave) would otherwise come back as the default, and Enter would repeat
+    // the move the user made last time.
+    if (activeControl_ && activeControl_->CanFocus() && activeControl_->HoldsInput()) {
         target = GroupStop(activeControl_, stops);
     } else if (std::any_of(stops.begin(), stops.end(), [](Control* c) { return c->HoldsInput(); })) {
         target = stops.front();

@@ -42,7 +42,8 @@ public:
     // window appears and before it becomes the active form. A form placed at the
     // screen centre is centred each time it is shown. Once OnShow has run, the focus
     // goes to the control recorded by SetFocus or left focused at the last showing, if
-    // it can still take it (an option: its group's tab stop); else to the first tab stop
+    // it holds input (Control::HoldsInput) and can still take it (an option: its
+    // group's tab stop); a button is never given back the focus; else to the first tab stop
     // when a control that holds input (Control::HoldsInput) can take the focus; else to
     // the default button; else to the first tab stop.
     void BringToFront();

@@ -71,6 +71,11 @@ public:
 
     // Application::ProcessMessages is about to process the pending messages.
     virtual void ProcessingMessages() {}
+    // The program has let go of the user's input (the outermost hold ended). Keys and
+    // clicks the system queued before this moment, while the program was blocked in a
+    // call, belong to the operation just ended: they are dropped when they come up, never
+    // delivered to whatever is shown next.
+    virtual void InputHoldEnded() {}
     // Dispatches one pending input event; false when none is pending.
     virtual bool ProcessOne() = 0;
     // Blocks until input may be pending. A front-end that will never get any more input

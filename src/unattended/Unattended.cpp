@@ -114,6 +114,7 @@ int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
     if (wizard == WizardAlreadyRunning) return UnattendedAlreadyRunning;
     // An exception that escaped the start-up or the loop: its reason was shown as a message.
     if (wizard != WizardFailed && (finished_ || inspected_)) return UnattendedDone;
+    if (installationIncomplete_) return UnattendedUsage;
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
     }
@@ -278,6 +279,13 @@ bool UnattendedRun::Entered(const WizardPage& page, bool done, const char* keys)
 void UnattendedRun::OnStart(TfrmStart& page) { page.GoNext(); }
 
 void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
+    // No login was tried: the installation, not the base, is at fault (its message
+    // names the file and how to fill the account in).
+    if (page.LacksServiceAccount()) {
+        installationIncomplete_ = true;
+        Fail(lastMessage_.empty() ? "VARNOX.INI holds no usable service account" : lastMessage_);
+        return;
+    }
     if (page.OffersRetry()) {
         Fail(lastMessage_.empty() ? "the base could not be reached" : lastMessage_);
         return;

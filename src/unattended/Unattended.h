@@ -117,4 +117,5 @@ private:
     bool baseReported_ = false;
     bool inspected_ = false;
     bool finished_ = false;
+    bool installationIncomplete_ = false;  // the service account could not be used
 };

@@ -154,16 +154,20 @@ TEST_F(CancelQuestionTest, TextFollowsTheSetupStage) {
     }
 }
 
-TEST_F(CancelQuestionTest, NoLeavesPageAndHistoryAloneAndYesShutsDown) {
+TEST_F(CancelQuestionTest, OnlyYesShutsDownAnyOtherAnswerLeavesPageAndHistoryAlone) {
     IdleHost host;
     TfrmStart& start = EnsurePage(frmStart);
     start.Show();
     PushPage(start);
-    front.QueueAnswer(ui::ModalResult::No);
-    ui::input::Click(*start.btnCancel);
-    front.QueueAnswer(ui::ModalResult::No);
-    ui::input::RequestClose(start);  // the close request asks the same question
-    EXPECT_EQ(front.MessageBoxes().size(), 2u);
+    // No, and what Escape or the question's own close box return on some systems.
+    const ui::ModalResult notYes[] = {ui::ModalResult::No, ui::ModalResult::Cancel, ui::ModalResult::None};
+    for (ui::ModalResult answer : notYes) {
+        front.QueueAnswer(answer);
+        ui::input::Click(*start.btnCancel);
+        front.QueueAnswer(answer);
+        ui::input::RequestClose(start);  // the close request asks the same question
+    }
+    EXPECT_EQ(front.MessageBoxes().size(), 6u);
     EXPECT_TRUE(start.Visible());
     EXPECT_EQ(WizardState.PageHistory.Depth, 1);
     EXPECT_FALSE(ui::App().Terminated());

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FakeBase.h"
 #include "link/CommandChannel.h"
+#include "link/LinkHost.h"
 #include "state/ReportLog.h"
 #include "state/WizardState.h"
 
@@ -159,8 +161,18 @@ TEST_F(CommandChannelTest, ClosedConnectionEndsTheCommandAtOnce) {
 // The library is asked to wait out the time the command has left: a silent base costs
 // one wait per time-out instead of a wake-up every few milliseconds, the time-out still
 // ends on the millisecond, and a byte is taken the moment it comes.
-// The library waits at most a second per call (the channel then looks at its own clock).
-TEST_F(CommandChannelTest, SilenceIsWaitedOutInWaitsOfUpToASecondThatEndOnTime) {
+// The library waits at most 200 ms per call: in between, the application processes its
+// messages (LinkHost::WhileWaiting) and the channel looks at its own clock, so the
+// windows never go a quarter second without answering.
+TEST_F(CommandChannelTest, SilenceIsWaitedOutInShortWaitsThatEndOnTimeAndKeepTheWindowsAnswering) {
+    struct CountingHost final : LinkHost {
+        std::vector<uint32_t> calls;
+        bool WhileWaiting() override {
+            calls.push_back(fake::Now());
+            return true;
+        }
+    } host;
+    SetLinkHost(&host);
     struct Case {
         const char* name;
         Script script;
@@ -170,22 +182,31 @@ TEST_F(CommandChannelTest, SilenceIsWaitedOutInWaitsOfUpToASecondThatEndOnTime) 
         int emptyWaits;
     };
     const Case cases[] = {
-        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 4},
-        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 31},
-        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 17},
-        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 2},
+        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 16},
+        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 151},
+        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 81},
+        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 14},
         {"a dripping reply, one byte a second", {{0, "x"}, {1000, "\r"}, {1000, "\n"}, {1000, ">"}},
-         3000, 0, 3000, 3},
+         3000, 0, 3000, 15},
         {"ERROR text drained until 500 ms of silence", {{0, "ERROR"}, {400, ": bad"}}, 3000, 1,
-         400 + 501, 1},
+         400 + 501, 5},
     };
     for (const Case& c : cases) {
         fake::Install();
+        host.calls.clear();
         fake::QueueReply(c.script);
         EXPECT_EQ(Shell("show sys", c.timeoutMs), c.result) << c.name;
         EXPECT_EQ(fake::Now() - fake::LastSendTime(), c.endsAfterSendMs) << c.name;
         EXPECT_EQ(fake::EmptyWaits(), c.emptyWaits) << c.name;
+        // From the sending to the end, never a quarter second without the application.
+        uint32_t last = fake::LastSendTime();
+        for (uint32_t call : host.calls) {
+            EXPECT_LE(call - last, 250u) << c.name;
+            last = call;
+        }
+        EXPECT_LE(fake::Now() - last, 250u) << c.name;
     }
+    SetLinkHost(nullptr);
 }
 
 TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {

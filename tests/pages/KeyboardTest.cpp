@@ -183,6 +183,39 @@ TEST_F(Keyboard, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
+// A page shown again (the user went back, or on from the page before) gives the focus
+// back only to a control that holds input; a button left focused, Back above all,
+// never comes back with the focus, so that Enter goes on, not back again.
+TEST_F(Keyboard, PageShownAgainGivesTheFocusBackOnlyToAControlThatHoldsInput) {
+    struct AgainCase {
+        const char* page;
+        const char* leftAt;  // the control that had the focus when the page was left
+        const char* shows;   // where the focus is when it shows again
+    };
+    const AgainCase cases[] = {
+        {"confirmation", "btnPrev", "btnNext"},
+        {"line, FTTH stored", "btnPrev", "optLineFTTH"},
+        {"line, FTTH stored", "btnCancel", "optLineFTTH"},
+        {"security, password set", "btnPrev", "btnNext"},
+        {"security, no password", "txtName", "txtName"},
+        {"mode, ADSL, internal modem", "chkUseDialup", "chkUseDialup"},
+    };
+    for (const AgainCase& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + ", left at " + c.leftAt);
+        ui::Form& page = Page(c.page);
+        ASSERT_TRUE(page.FindDescendant(c.leftAt)->TakeFocus(ui::FocusCause::Mouse));
+        page.Hide();
+        page.Show();
+        EXPECT_EQ(Focus(page), c.shows);
+        std::string pressed;
+        for (ui::Control* control : AllControls(page))
+            if (auto* button = dynamic_cast<ui::Button*>(control))
+                button->OnClick = [&pressed, button] { pressed = button->Name(); };
+        front.PressEnter(page);
+        EXPECT_EQ(pressed, page.DefaultButton()->Name());
+    }
+}
+
 // A group of options is one tab stop, entered at its checked option; the arrows move
 // in it and choose, round from the last to the first, passing over greyed-out options.
 struct GroupCase {

@@ -2,7 +2,12 @@
 // libraries: the three outcomes and the retry.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "PageFixture.h"
 #include "app/Splash.h"
@@ -14,6 +19,7 @@
 #include "pages/Lineselect.h"
 #include "platform/Platform.h"
 #include "support/SimulatedBase.h"
+#include "ui/UserInput.h"
 
 namespace {
 
@@ -39,6 +45,7 @@ protected:
         LoadReplyPatterns();
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
         HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
+        WriteServiceAccount(WizardState.ServiceAccount.Id, WizardState.ServiceAccount.Password);
         RegisterLinkHost();
     }
     void TearDown() override {
@@ -73,6 +80,13 @@ protected:
         char address[128] = {};
         ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
         ASSERT_STREQ(address, "127.0.0.1");
+    }
+    // The installation's profile file, which the page reads the account from before each probe.
+    void WriteServiceAccount(const std::string& id, const std::string& password) {
+        const auto ini = TempDir() / AppStrings[AppIniFile];
+        std::ofstream(ini, std::ios::binary) << "[VARNOX]\r\nServiceId=" << id << "\r\nServicePassword=" << password
+                                             << "\r\n";
+        CopyText(WizardState.IniPath, ini.string().c_str());
     }
     size_t Logins() const {
         return base->ReadTranscript().Values(support::TranscriptRecord::Kind::Login).size();
@@ -141,6 +155,109 @@ TEST_F(SecurityPageOnBase, UnreachableBaseOffersRetry) {
     EXPECT_TRUE(HasFocus(p, p.txtPW)) << "the password is what the user does next";
     EXPECT_TRUE(p.Visible());
     EXPECT_EQ(frmLineSelect, nullptr);
+}
+
+// An installation whose profile file lacks a usable service account: no login is tried,
+// the message names the file and what it lacks, the page does not send the user to the
+// cables; once the file is mended, Retry reads it again and the probe goes through.
+TEST_F(SecurityPageOnBase, MissingServiceAccountIsNamedAndRetryReadsTheFileAgain) {
+    const auto ini = TempDir() / AppStrings[AppIniFile];
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* named;  // in the message
+    };
+    const Case cases[] = {
+        {"as the packages ship it", [&] { std::ofstream(ini) << "[VARNOX]\nServiceId=\nServicePassword=\n"; },
+         "サービスアカウント(ServiceId、ServicePassword)が記入されていません。"},
+        {"password only", [&] { std::ofstream(ini) << "[VARNOX]\nServicePassword=x\n"; }, "(ServiceId)"},
+        {"no file", [] {}, "設定ファイルがありません。"},
+        {"a directory", [&] { std::filesystem::create_directory(ini); },
+         "通常のファイルではありません"},
+    };
+    StartBase({"--name", "SIM-BASE"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(ini, ignored);
+        c.make();
+        // A new run of the page: its first showing probes.
+        ForgetPages();
+        ui::App().Reset();
+        ui::App().SetTitle(AppStrings[AppTitle]);
+        front.ClearScript();
+        TfrmBaseSecurity& p = Open(frmBaseSecurity);
+
+        EXPECT_EQ(WizardState.SecurityState, -1);
+        EXPECT_TRUE(p.LacksServiceAccount());
+        const auto box = OnlyMessage();
+        EXPECT_NE(box.Text.find(ini.string()), std::string::npos) << box.Text;
+        EXPECT_NE(box.Text.find(c.named), std::string::npos) << box.Text;
+        EXPECT_NE(box.Text.find("varnox-scramble"), std::string::npos) << box.Text;
+        EXPECT_EQ(box.Text.find("接続できませんでした"), std::string::npos) << "blamed on the base";
+        EXPECT_EQ(p.lblNotice2.Caption().find("電源"), std::string::npos) << "sent to the cables and power";
+        EXPECT_EQ(p.btnNext.Caption(), "再試行(&N)");
+        EXPECT_EQ(Logins(), 0u) << "a login was tried";
+    }
+
+    // Mended while the page is up: Retry reads the file again.
+    std::filesystem::remove_all(ini);
+    std::string id, password;
+    ASSERT_TRUE(devlibs::Scramble(ServiceId, &id));
+    ASSERT_TRUE(devlibs::Scramble(ServicePassword, &password));
+    WriteServiceAccount(id, password);
+    front.ClearScript();
+    ASSERT_TRUE(front.Click(frmBaseSecurity->btnNext));
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
+    EXPECT_FALSE(frmBaseSecurity->LacksServiceAccount());
+    EXPECT_EQ(WizardState.SecurityState, 0);
+    EXPECT_EQ(Logins(), 2u);  // the service account, then the factory login
+}
+
+// A close request while the probe waits for a slow base asks the cancel question at once.
+// No lets the probe go on as if nothing happened; Yes gives up the waiting command and
+// ends the wizard with the connection closed, without a failure message for the step.
+TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesItUp) {
+    for (const ui::ModalResult answer : {ui::ModalResult::No, ui::ModalResult::Yes}) {
+        SCOPED_TRACE(answer == ui::ModalResult::Yes ? "Yes" : "No");
+        ForgetPages();
+        ui::App().Reset();
+        ui::App().SetTitle(AppStrings[AppTitle]);
+        BaseOperation::Reset();
+        front.ClearScript();
+        StartBase({"--name", "SIM-BASE", "--reply-delay-ms", "1500"});
+        bool asked = false;
+        uint32_t askedAt = 0;
+        std::optional<uint32_t> readingSince;
+        front.OnPump = [&] {
+            if (asked || !frmSplash || frmSplash->lblStat.Caption() != "設定値の取得") return;
+            // Well inside the first command's wait (its reply is 1.5 s late).
+            if (!readingSince) readingSince = platform::TickCount();
+            if (platform::ElapsedMs(*readingSince) < 300) return;
+            asked = true;
+            askedAt = platform::TickCount();
+            front.QueueAnswer(answer);
+            ui::input::RequestClose(*frmSplash);
+        };
+        const uint32_t start = platform::TickCount();
+        TfrmBaseSecurity& p = Open(frmBaseSecurity);
+        front.OnPump = nullptr;
+
+        ASSERT_TRUE(asked) << "no messages processed while the command waited";
+        ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
+        EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
+        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        if (answer == ui::ModalResult::No) {
+            EXPECT_FALSE(ui::App().Terminated());
+            EXPECT_EQ(WizardState.SecurityState, 0);
+            EXPECT_EQ(p.txtName.Text(), "SIM-BASE");
+        } else {
+            EXPECT_TRUE(ui::App().Terminated());
+            // Given up within the command's wait, not after the probe's remaining commands.
+            EXPECT_LT(platform::ElapsedMs(askedAt), 1000u);
+            EXPECT_LT(askedAt - start, 10000u);
+        }
+    }
 }
 
 }  // namespace

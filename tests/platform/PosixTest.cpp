@@ -238,3 +238,17 @@ TEST(ProfileReader, CutsOnCharacterBoundaries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report-log entry that could not be written reaches the terminal readable: UTF-8,
+// each line ended by LF alone.
+TEST(DebugOutput, ShiftJisWithCrLfReachesStandardErrorAsUtf8Lines) {
+    const std::string sjisEntry = "<\x83\x66\x81\x5B\x83\x5E\x8E\xF3\x90\x4D>\r\nline two\r\n";  // <データ受信>
+    ::testing::internal::CaptureStderr();
+    platform::DebugOutput(sjisEntry);
+    platform::DebugOutput("no line end");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "<データ受信>\nline two\nno line end\n");
+}
+
+}  // namespace

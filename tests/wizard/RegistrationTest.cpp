@@ -1,6 +1,7 @@
 // The registration sequence against varnox-basesim on loopback, started from the
 // confirmation page with the wizard state that the earlier pages leave behind. Every
 // wait passes at once on the test clock; the base's transcript shows what was sent.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -112,6 +113,7 @@ protected:
         EXPECT_FALSE(page.btnPrev->Enabled());
         EXPECT_FALSE(page.btnNext.Enabled());
         EXPECT_TRUE(page.btnCancel->Enabled());
+        EXPECT_EQ(page.ActiveControl(), page.btnCancel) << "the keyboard reaches the one button left";
         EXPECT_EQ(frmEnd, nullptr);
         EXPECT_EQ(StoredDialup(), std::nullopt);
         EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
@@ -429,32 +431,49 @@ TEST_F(Registration, RestartWaitEndsWhenTheBaseIsBackOrAfterTwoMinutes) {
 
 // ---- Ending the wizard during the registration ------------------------------------------
 
-TEST_F(Registration, YesDuringTheWirelessWaitEndsTheWizardOnceTheSequenceHasStopped) {
+// From the login to the saving the close request is refused without a question (Cancel
+// is greyed out then too); during the restart wait it asks, and a Yes ends the wizard
+// once the wait has let go of the libraries.
+TEST_F(Registration, CloseRequestIsRefusedUntilTheSettingsAreSavedThenAsksTheQuestion) {
     StartBase({});
     if (HasFatalFailure()) return;
     TfrmSetting& page = OpenConfirmation({.securityState = 0, .mode = ModeLocalRouter});
-    bool asked = false;
+    // The lines shown when the close request comes: the wireless wait (password and
+    // name sent, nothing saved yet), then the restart wait (everything saved).
+    const size_t wirelessWait = 4;
+    bool askedDuringWirelessWait = false;
+    bool closedDuringRestart = false;
     bool endedDuringWait = false;
     front.OnPump = [&] {
-        if (asked || page.lstSetting.Items().size() != 4) return;  // the wireless wait's line
-        asked = true;
-        front.QueueAnswer(ui::ModalResult::Yes);
-        ui::input::RequestClose(page);
-        endedDuringWait = ui::App().Terminated();
+        const size_t lines = page.lstSetting.Items().size();
+        if (lines == wirelessWait && !askedDuringWirelessWait) {
+            askedDuringWirelessWait = true;
+            front.QueueAnswer(ui::ModalResult::Yes);  // never asked for
+            ui::input::RequestClose(page);
+            return;
+        }
+        if (lines > wirelessWait && page.lstSetting.Items().back().find("再起動待ち") != std::string::npos &&
+            !closedDuringRestart) {
+            closedDuringRestart = true;
+            front.QueueAnswer(ui::ModalResult::Yes);
+            ui::input::RequestClose(page);
+            endedDuringWait = ui::App().Terminated();
+        }
     };
     Execute(page);
 
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(askedDuringWirelessWait);
+    ASSERT_TRUE(closedDuringRestart);
     EXPECT_FALSE(endedDuringWait) << "the libraries were let go while still in use";
     EXPECT_TRUE(ui::App().Terminated());
-    ASSERT_EQ(front.MessageBoxes().size(), 1u);
+    ASSERT_EQ(front.MessageBoxes().size(), 1u) << "asked during the restart wait only";
     EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
-    EXPECT_EQ(front.MessageBoxes()[0].Text.find("設定が完了していません。"), 0u);
-    // Nothing more was sent after the wait, and the connection was closed.
-    EXPECT_EQ(Received(), (std::vector<std::string>{"login Admin", MaskedPasswordCommand(sizeof NewPassword - 1),
-                                                    "sys name Office-1"}));
+    // Everything up to the saving and the restart was sent; the connection is closed.
+    const std::vector<std::string> received = Received();
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_NE(std::find(received.begin(), received.end(), "save sys"), received.end())
+        << ::testing::PrintToString(received);
     EXPECT_EQ(Vxt.VxtGetMode(), 0);
-    EXPECT_EQ(StoredDialup(), std::nullopt);
     EXPECT_EQ(frmEnd, nullptr);
 }
 

@@ -158,11 +158,16 @@ void WizardFixture::BindLibraries(int port) {
     ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
     ASSERT_STREQ(address, "127.0.0.1");
 
-    std::string scrambled;
-    ASSERT_TRUE(devlibs::Scramble(ServiceId, &scrambled));
-    CopyText(WizardState.ServiceAccount.Id, scrambled.c_str());
-    ASSERT_TRUE(devlibs::Scramble(ServicePassword, &scrambled));
-    CopyText(WizardState.ServiceAccount.Password, scrambled.c_str());
+    // The installation's service account, where the wizard reads it before each probe.
+    std::string id, password;
+    ASSERT_TRUE(devlibs::Scramble(ServiceId, &id));
+    ASSERT_TRUE(devlibs::Scramble(ServicePassword, &password));
+    CopyText(WizardState.ServiceAccount.Id, id.c_str());
+    CopyText(WizardState.ServiceAccount.Password, password.c_str());
+    const std::filesystem::path ini = tempDir_ / AppStrings[AppIniFile];
+    std::ofstream(ini, std::ios::binary) << "[VARNOX]\r\nServiceId=" << id << "\r\nServicePassword=" << password
+                                         << "\r\n";
+    CopyText(WizardState.IniPath, ini.string().c_str());
 }
 
 std::vector<std::string> WizardFixture::BaseEvents() const {

@@ -4,6 +4,7 @@
 // batch, as the X11 headers define names (None, Status...) the other files use.
 // The model's headers first: they use those names.
 #include "frontend/gtk/Internal.h"
+#include "ui/Application.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
@@ -94,6 +95,20 @@ bool RequestFrontByTitle(const char* titleUtf8) {
     gdk_x11_display_error_trap_pop_ignored(display);
     if (children) XFree(children);
     return sent;
+}
+
+bool DisplayTimeNow(guint32& now) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    for (Form* form : App().Forms()) {
+        GtkWidget* widget = WidgetOf(form);
+        GdkWindow* window = widget && gtk_widget_get_realized(widget) ? gtk_widget_get_window(widget) : nullptr;
+        if (!window || !form->Visible()) continue;
+        // A toplevel of ours listens for its property changes, which the time is read from.
+        now = gdk_x11_get_server_time(window);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace ui::gtk

@@ -195,6 +195,9 @@ void GtkFrontEnd::Repaint(Control& control, RepaintMode kind) {
 
 ModalResult GtkFrontEnd::MessageBox(const MessageBoxRequest& request) {
     // The arrow over the box while the program is busy, the hourglass again after it.
+    // A message of an operation under way: keys and clicks queued while the program was
+    // blocked were not meant for it (an Enter typed ahead must not dismiss it).
+    if (App().InputHeld()) MarkQueuedInputStale();
     const Cursor cursor = currentCursor;
     if (cursor == Cursor::Hourglass) ApplyCursor(Cursor::Arrow);
     const ModalResult result = RunMessageBox(request);
@@ -226,6 +229,8 @@ bool GtkFrontEnd::ProcessOne() {
     gtk_main_iteration_do(FALSE);
     return true;
 }
+
+void GtkFrontEnd::InputHoldEnded() { MarkQueuedInputStale(); }
 
 void GtkFrontEnd::WaitForInput() {
     batch_ = 0;

@@ -38,6 +38,7 @@ public:
     ModalResult MessageBox(const MessageBoxRequest& request) override;
     void ProcessingMessages() override;
     bool ProcessOne() override;
+    void InputHoldEnded() override;
     void WaitForInput() override;
     Size ScreenSize() override;
     void SetCursor(Cursor cursor) override;

@@ -315,7 +315,40 @@ void TrackMouse() {
     if (control != App().MouseControl()) App().SetMouseControl(control);
 }
 
+namespace {
+
+// Keys and clicks stamped before this (the display's time) are stale; see MarkQueuedInputStale.
+guint32 staleBefore = 0;
+bool staleKnown = false;
+
+bool Stale(const GdkEvent* event) {
+    const guint32 time = gdk_event_get_time(event);
+    return staleKnown && time != GDK_CURRENT_TIME && gint32(time - staleBefore) < 0;
+}
+
+}  // namespace
+
+void MarkQueuedInputStale() {
+    guint32 now = 0;
+    if (!DisplayTimeNow(now)) return;
+    staleBefore = now;
+    staleKnown = true;
+}
+
 bool DropHeldInput(GdkEvent* event) {
+    switch (event->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_KEY_PRESS:
+    case GDK_SCROLL:
+        if (!Stale(event)) break;
+        // Made while the program was blocked in an operation that has ended since.
+        if (event->type == GDK_KEY_PRESS) keyPressDropped = true;
+        else if (event->type != GDK_SCROLL) buttonPressDropped = true;
+        return true;
+    default: break;
+    }
     switch (event->type) {
     case GDK_BUTTON_PRESS:
     case GDK_2BUTTON_PRESS:

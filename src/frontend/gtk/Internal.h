@@ -129,6 +129,12 @@ void TrackMouse();
 // Keys and buttons meant for a form whose input is held (or behind a modal one): dropped
 // before GTK sees them.
 bool DropHeldInput(GdkEvent* event);
+// From now on, keys and clicks stamped before this moment (by the display's clock) are
+// dropped: the user's input queued while the program was blocked in a call.
+void MarkQueuedInputStale();
+// The display's present time, read through a shown window of ours (a round trip); false
+// without one (or on a display that is not X11).
+bool DisplayTimeNow(guint32& now);
 // The busy cursor on every window of ours, or the usual ones back.
 void ApplyCursor(Cursor cursor);
 void ApplyCursorTo(GtkWidget* window);

@@ -45,15 +45,33 @@ ModalResult ResultOf(int id) {
 // busy (Application::HoldInput): dropped before the window sees it, so that neither the
 // native control (a radio button checking itself, a field taking the key) nor the form
 // model acts on it. The close request stays: Alt+F4 and the title bar are not dropped.
+// Input from before the end of the last hold (message times are GetTickCount's): what
+// the system queued while the program was blocked in a call.
+DWORD heldUntil = 0;
+bool holdEnded = false;
+
+bool StaleInput(const MSG& msg) { return holdEnded && LONG(msg.time - heldUntil) < 0; }
+
 bool HeldInput(const MSG& msg) {
-    if (!App().InputHeld()) return false;
     const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
     const bool button = msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEWHEEL &&
                         msg.message != WM_MOUSEHWHEEL;
     if (!key && !button) return false;
+    // Meant for the operation that has ended, Alt+F4 included: it would hit the next
+    // window up (a message, a page) instead.
+    if (StaleInput(msg) && FormOfWindow(msg.hwnd)) return true;
+    if (!App().InputHeld()) return false;
     if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return false;
     const Form* form = FormOfWindow(msg.hwnd);
     return form && !App().AcceptsInput(*form);
+}
+
+void DropQueuedInput() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_REMOVE)) {
+    }
 }
 
 }  // namespace
@@ -163,6 +181,9 @@ ModalResult Win32FrontEnd::MessageBox(const MessageBoxRequest& request) {
     if (!owner) flags |= MB_TASKMODAL;
     const std::wstring text = platform::Utf8ToUtf16(request.Text);
     const std::wstring caption = platform::Utf8ToUtf16(request.Caption);
+    // A message of an operation under way: keys and clicks the system queued while the
+    // program was blocked were not meant for it (an Enter typed ahead must not dismiss it).
+    if (App().InputHeld()) DropQueuedInput();
     const Cursor cursor = currentCursor;
     if (cursor == Cursor::Hourglass) ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     const int id = MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
@@ -186,6 +207,11 @@ bool Win32FrontEnd::ProcessOne() {
         DispatchMessageW(&msg);
     }
     return true;
+}
+
+void Win32FrontEnd::InputHoldEnded() {
+    heldUntil = GetTickCount();
+    holdEnded = true;
 }
 
 void Win32FrontEnd::WaitForInput() { MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }

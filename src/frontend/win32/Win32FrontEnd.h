@@ -30,6 +30,7 @@ public:
     void Repaint(Control& control, RepaintMode kind) override;
     ModalResult MessageBox(const MessageBoxRequest& request) override;
     bool ProcessOne() override;
+    void InputHoldEnded() override;
     void WaitForInput() override;
     Size ScreenSize() override;
     void SetCursor(Cursor cursor) override;

@@ -47,8 +47,12 @@ std::string EnvText(const char* name) {
 }  // namespace posix
 
 void DebugOutput(std::string_view line) {
-    std::string text(line);
-    text += '\n';
+    // The wizard's texts are Shift-JIS with CR LF line ends; a terminal here reads UTF-8
+    // with plain line ends.
+    std::string text;
+    for (const char c : SjisToUtf8(line))
+        if (c != '\r') text += c;
+    if (text.empty() || text.back() != '\n') text += '\n';
     // One write, so that lines of several processes do not interleave.
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
 }

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# vxsyswiz off the happy path, with real windows on a virtual X display against
+# varnox-basesim on 127.0.0.1, driven by real keyboard and mouse input (xdotool):
+#   typeahead   keys and clicks made while the probe talks to a slow base reach nothing:
+#               the security page appears untouched, the base sees a patient user's run;
+#               Escape on the cancel question does not end the wizard;
+#   account     an installation without its service account: the message names the file,
+#               no login is tried; Retry after the file is mended reads it again.
+#
+#   tests/gtk/offpath.sh [--screenshots DIR] [typeahead] [account]
+#
+# Needs the linux build ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77 (skipped)
+# with a message when something it needs is missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+bin=${VARNOX_LINUX_BIN:-$root/build/linux/bin}
+shots=""
+tests=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screenshots) shots=$(realpath -m "$2"); mkdir -p "$shots"; shift 2 ;;
+    *) tests+=("$1"); shift ;;
+  esac
+done
+[ ${#tests[@]} -gt 0 ] || tests=(typeahead account)
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
+  [ -e "$bin/$program" ] || skip "no $program in $bin (build the linux preset)"
+done
+for tool in Xvfb xdotool import python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
+mkdir -p "$root/build"
+work=$(mktemp -d "$root/build/gtkoffpath.XXXXXX")
+pids=()
+cleanup() {
+  local code=$?
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ $code -eq 0 ] && rm -rf "$work"
+  [ $code -ne 0 ] && echo "work directory kept: $work"
+  exit $code
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  cat "$work"/*.out >&2 2>/dev/null || true
+  exit 1
+}
+pass() { echo "ok - $*"; }
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export NO_AT_BRIDGE=1 GTK_THEME=Adwaita XDG_CONFIG_HOME="$work/xdg"
+
+scrambled=$(printf 'svcpw\n' | "$bin/varnox-scramble" svc)
+account_lines() {
+  printf '[VARNOX]\nServiceId=%s\nServicePassword=%s\n' \
+    "$(sed -n 's/^ID=//p' <<<"$scrambled")" "$(sed -n 's/^Password=//p' <<<"$scrambled")"
+}
+
+sim_pid=""
+start_sim() {  # start_sim NAME [simulator options...]
+  local name=$1
+  shift
+  "$bin/varnox-basesim" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
+    --transcript "$work/$name.transcript" --service-account svc:svcpw "$@" >"$work/$name.sim.log" 2>&1 &
+  sim_pid=$!
+  pids+=("$sim_pid")
+  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.1; done
+  [ -s "$work/$name.port" ] || fail "the simulator did not start"
+  export VARNOX_BASE_ADDRESS=127.0.0.1 VARNOX_BASE_PORT=$(cat "$work/$name.port")
+  export VARNOX_CONFIG_DIR="$work/$name.config"
+}
+stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+wizard_pid=""
+start_wizard() {  # start_wizard NAME PROGRAM-DIR
+  "$bin/vxsyswiz" --program-dir "$2" >"$work/$1.out" 2>&1 &
+  wizard_pid=$!
+  pids+=("$wizard_pid")
+}
+running() { kill -0 "$wizard_pid" 2>/dev/null; }
+# The logins the base has seen (by account), one a line.
+logins() { python3 -c '
+import json, sys
+for l in open(sys.argv[1], encoding="utf-8"):
+    e = json.loads(l) if l.strip() else {}
+    if "login" in e: print(e["login"])' "$1"; }
+
+title='VARNOXベース基本設定ウィザード'
+find_window() {  # find_window TITLE [page|small|any] [EXCEPT]
+  local id WIDTH HEIGHT X Y SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$id" != "${3:-}" ] || continue
+    WIDTH=""
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [ -n "$WIDTH" ] || continue
+    case "${2:-any}" in
+      page) [ "$WIDTH" -ge 632 ] || continue ;;
+      small) [ "$WIDTH" -lt 632 ] || continue ;;
+    esac
+    echo "$id"
+    return 0
+  done
+  return 0
+}
+wait_window() {  # wait_window TITLE SECONDS [page|small|any] [EXCEPT]
+  local id
+  for _ in $(seq $(($2 * 10))); do
+    id=$(find_window "$1" "${3:-any}" "${4:-}")
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no window \"$1\" within $2 s"
+}
+point_at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3))
+}
+click_at() { point_at "$@"; sleep 0.1; xdotool click 1; }
+key() { xdotool key --delay 60 "$@"; sleep 0.4; }
+type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
+settle() { sleep "${1:-1}"; }
+shot() {
+  [ -n "$shots" ] || return 0
+  settle 0.7
+  import -window "$1" "$shots/$2.png"
+}
+next_x=459 next_y=350
+cancel_x=571 cancel_y=350
+
+# ---- typeahead -------------------------------------------------------------------------------
+test_typeahead() {
+  local prog=$work/typeahead.prog w box
+  mkdir -p "$prog"
+  account_lines >"$prog/VARNOX.INI"
+  # Every reply 1.5 s late: the probe takes several seconds.
+  start_sim typeahead --reply-delay-ms 1500 --name SIMBASE
+  start_wizard typeahead "$prog"
+  w=$(wait_window "$title" 30 page)
+  settle
+  key Return   # the start page's Next: the probe begins
+  settle 0.5
+  # An impatient user: a password with a blank, Tab, a name with a blank, three clicks on
+  # the page's Next, Enter. Any of it reaching the security page shows a message there.
+  type_text 'ab cd'
+  key Tab
+  type_text '12 34'
+  for _ in 1 2 3; do click_at "$w" $next_x $next_y; sleep 0.2; done
+  key Return
+  w=$(wait_window 'VARNOXベースのセキュリティ設定' 60)
+  settle 2
+  [ -z "$(find_window "$title")" ] || fail "typed-ahead input reached the security page (a message came up)"
+  # Now the patient user: the password field has the focus and is empty.
+  type_text 'Secret12'
+  key Return
+  wait_window '接続回線の選択' 30 >/dev/null
+  settle 0.5
+  [ -z "$(find_window "$title")" ] || fail "a message came up after the patient input"
+  [ "$(logins "$work/typeahead.transcript" | tr '\n' ' ')" = "svc Admin " ] ||
+    fail "the base saw logins other than the probe's: $(logins "$work/typeahead.transcript" | tr '\n' ' ')"
+  pass "typed ahead during a slow probe: nothing reached the security page, the base saw only the probe"
+
+  # Escape on the cancel question leaves the wizard as it was.
+  w=$(find_window '接続回線の選択')
+  click_at "$w" $cancel_x $cancel_y
+  box=$(wait_window "$title" 10 small)
+  settle 0.5
+  key Escape
+  settle 1
+  running || fail "Escape on the cancel question ended the wizard"
+  [ -n "$(find_window '接続回線の選択')" ] || fail "Escape on the cancel question closed the page"
+  [ -n "$(find_window "$title" small)" ] && key n
+  settle 0.5
+  running || fail "No on the cancel question ended the wizard"
+  pass "cancel question: Escape and No keep the wizard"
+  kill "$wizard_pid" 2>/dev/null || true
+  wait "$wizard_pid" 2>/dev/null || true
+  stop_sim
+}
+
+# ---- account ---------------------------------------------------------------------------------
+test_account() {
+  local prog=$work/account.prog w box
+  mkdir -p "$prog"
+  # As the packages ship it: the section, the keys, no values.
+  printf '[VARNOX]\nServiceId=\nServicePassword=\n' >"$prog/VARNOX.INI"
+  start_sim account --name SIMBASE
+  start_wizard account "$prog"
+  w=$(wait_window "$title" 30 page)
+  settle
+  key Return
+  # The message (wide: it names the file), over the start page.
+  box=$(wait_window "$title" 20 any "$w")
+  shot "$box" 14-service-account
+  key Return
+  w=$(wait_window 'VARNOXベースのセキュリティ設定' 20)
+  settle 0.5
+  [ -z "$(logins "$work/account.transcript")" ] || fail "a login was tried without a service account"
+  pass "no service account: the message came up, no login was tried"
+  # Mended while the wizard runs: Retry (the page's default button) reads the file again.
+  account_lines >"$prog/VARNOX.INI"
+  key Return
+  settle 3
+  [ -z "$(find_window "$title")" ] || fail "a message came up after the file was mended"
+  [ "$(logins "$work/account.transcript" | tr '\n' ' ')" = "svc Admin " ] ||
+    fail "the retry did not log in with the mended account: $(logins "$work/account.transcript" | tr '\n' ' ')"
+  pass "Retry after the file was mended: the probe logs in"
+  kill "$wizard_pid" 2>/dev/null || true
+  wait "$wizard_pid" 2>/dev/null || true
+  stop_sim
+}
+
+for t in "${tests[@]}"; do "test_$t"; done
