@@ -91,6 +91,22 @@ grep -q $'\t513\t\tWIX_UPGRADE_DETECTED' "$tables/Upgrade.idt" ||
   { echo "package-windows: unexpected Upgrade table from wixl" >&2; exit 1; }
 WINDOWS_LANGUAGE=ja msibuild "$msi_path" -i "$tables/_ForceCodepage.idt" -i "$tables/Upgrade.idt"
 rm -rf "$tables"
+# The summary names the product's language (wixl writes 1033 whatever it is told) and
+# keeps wixl's package code; its subject is in the database's code page.
+package_code=$(msiinfo suminfo "$msi_path" 2>/dev/null | sed -n 's/^Revision number (UUID): //p')
+subject=$(printf 'VARNOXベース基本設定ウィザード %s' "$version" | iconv -f UTF-8 -t CP932)
+msibuild "$msi_path" -s "$subject" VARNOX "x64;1041" "$package_code"
+# The service account's properties reach an elevated installation's server side.
+msibuild "$msi_path" -q "UPDATE \`Property\` SET \`Value\` = 'SERVICEID;SERVICEPASSWORD;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'"
+msiinfo export "$msi_path" Property | grep -q $'^SecureCustomProperties\tSERVICEID;' ||
+  { echo "package-windows: SecureCustomProperties not set" >&2; exit 1; }
+# The actions that carry the account keep their data out of the log ("hide target",
+# 0x2000: wixl drops HideTarget).
+for action in SetUpProfileData SetUpProfile; do
+  type=$(msiinfo export "$msi_path" CustomAction | tr -d '\r' | awk -F'\t' -v a="$action" '$1 == a { print $2 }')
+  [ -n "$type" ] || { echo "package-windows: no custom action $action" >&2; exit 1; }
+  msibuild "$msi_path" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | 8192)) WHERE \`Action\` = '$action'"
+done
 # File versions (wixl leaves them out): each program's and library's own, read from its
 # version information, so that Windows Installer compares versions, not dates, when it
 # replaces a file; their language is the product's.

@@ -181,10 +181,15 @@ if [ $desktop -eq 1 ]; then
   e2e_need_tools Xvfb xdotool
   start_xvfb
   start_sim desktop --service-account "$service_id:$service_pw" --modem internal
-  start_program -C / desktop /usr/bin/vxsyswiz
+  (cd / && exec /usr/bin/vxsyswiz) >"$work/desktop.out" 2>&1 &
+  wizard=$!
+  e2e_track "$wizard"
   e2e_show_on_failure "$work/desktop.out"
   page=$(wait_window "$title" 20 page)
   geometry "$page" >"$work/page.geometry"
+  # Ended here: one wizard at a time may run.
+  kill "$wizard" 2>/dev/null || true
+  wait "$wizard" 2>/dev/null || true
   stop_sim
   pass "installed desktop wizard showed its start page ($(sed -n 's/^WIDTH=//p' "$work/page.geometry") px wide)"
 fi

@@ -12,7 +12,7 @@
 #
 #   tests/packages/msi.sh [MSI]      # MSI: test this file instead of building one
 #
-# The rebuilt and the newer installer are made from the one built here (a new
+# The rebuilt and the newer installer are made from the one tested (a new
 # ProductCode and package code, a higher version), not packed again. Uses the wine
 # prefix the other wine tests share (scripts/wine-env.sh) and the Linux build's simulator
 # and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin).
@@ -132,8 +132,14 @@ has_account "$service_id" "$service_pw" || { cat "$ini"; fail "VARNOX.INI does n
 # Apart from the account, VARNOX.INI is the sample.
 diff <(grep -v '^Service' "$ini") <(grep -v '^Service' "$install_dir/VARNOX-sample.INI") >/dev/null ||
   fail "VARNOX.INI differs from the sample in more than the account"
-iconv -f UTF-16LE -t UTF-8 "$work/install.log" 2>/dev/null | grep -q -- "$service_pw" &&
-  fail "the install log holds the service password"
+# The account is marked for Windows Installer to keep out of its log (wine's msiexec
+# logs every property all the same), and the installer's own actions never log it.
+msiinfo export "$msi" Property | tr -d '\r' | grep -q $'^MsiHiddenProperties\tSERVICEID;SERVICEPASSWORD;SetUpProfile$' ||
+  fail "the account's properties are not hidden from the log"
+hidden_targets=$(msiinfo export "$msi" CustomAction | tr -d '\r' | awk -F'\t' '$1 ~ /^SetUpProfile(Data)?$/ && int($2 / 8192) % 2 == 1' | wc -l)
+[ "$hidden_targets" -eq 2 ] || fail "the actions carrying the account do not hide their data from the log"
+grep -a -- 'SetUpProfile: ' "$work/install.log" | grep -q -e "$service_pw" -e "$service_id" &&
+  fail "the installer's actions log the account"
 [ -n "$(shortcuts)" ] || fail "no Start menu entry \"$title\""
 entries=$(products)
 [ "$(grep -c . <<<"$entries")" -eq 1 ] || fail "expected one uninstall entry, found: $entries"
@@ -141,12 +147,12 @@ IFS=$'\t' read -r _ display publisher shown_version location <<<"$entries"
 [ "$display" = "$title" ] && [ "$publisher" = VARNOX ] && [ "$shown_version" = "$version" ] ||
   fail "uninstall entry: name '$display', publisher '$publisher', version '$shown_version'"
 [ "$location" = 'C:\Program Files\VARNOX\VxSysWiz\' ] || fail "uninstall entry: InstallLocation '$location'"
-pass "silent install with SERVICEID, SERVICEPASSWORD: eight files, VARNOX.INI with the account (not in the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
+pass "silent install with SERVICEID, SERVICEPASSWORD: eight files, VARNOX.INI with the account (hidden from the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
 
 # ---- the installed program, started from the Start menu, registers a base ------------------
 start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
 e2e_show_on_failure "$work/wizard.sim.log"
-start_program wizard wine start /wait /unix "$(shortcuts | head -n1)"
+start_program wizard wine start /unix "$(shortcuts | head -n1)"
 w=$(wait_window "$title" 60 page)
 wait_still "$w" 20
 key Return                                   # the start page opens on Next
@@ -162,17 +168,19 @@ wait_still "$(wait_window '接続回線の選択' 20)" 20
 key alt+a
 key alt+n
 wait_still "$(wait_window 'VARNOXベースの動作モードの選択' 20)" 20
-key alt+s
+key alt+s                                    # the internal modem
 key alt+n
 wait_still "$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)" 20
-key Return
+key Return                                   # the first profile of the installed VARNOX.INI
 wait_still "$(wait_window '設定内容の登録' 20)" 20
 key alt+s
-wait_still "$(wait_window 'ベース基本設定ウィザード終了' 120)" 20
+end=$(wait_window 'ベース基本設定ウィザード終了' 120)
+wait_still "$end" 20
 key alt+x
-wait_for 30 "the installed wizard did not end" e2e_file_ready "$work/wizard.rc"
+wait_gone "$end" 30
 stop_sim
-grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adslmode=pppoe' "$work/wizard.state" ||
+grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adsl=include' "$work/wizard.state" &&
+  grep -qx 'atm1_name=eAccess PPPoA' "$work/wizard.state" ||
   { cat "$work/wizard.state"; fail "the base did not save the registration"; }
 pass "the Start menu entry's VxSysWiz.exe logs in with the installed account and registers the simulator"
 wineserver -k 2>/dev/null || true
@@ -185,28 +193,25 @@ kept() {  # kept WHAT: VARNOX.INI is still the edited file, and one product is i
   cmp -s "$ini" "$work/edited.ini" || { diff "$work/edited.ini" "$ini"; fail "$1 changed the edited VARNOX.INI"; }
   [ "$(products | grep -c .)" -eq 1 ] || fail "after $1: $(products)"
 }
-msiexec /fa "$msi" "$work/repair.log" || fail "msiexec /fa (repair) failed (log: $work/repair.log)"
+# A repair that rewrites every file ("/fa"; wine's msiexec takes it only in this form).
+msiexec /i "$msi" "$work/repair.log" REINSTALL=ALL REINSTALLMODE=amus || fail "the repair failed (log: $work/repair.log)"
 kept "the repair"
-if [ $# -eq 0 ]; then
-  derive_msi "$msi" "$work/rebuilt.msi" "$version"
-  msiexec /i "$work/rebuilt.msi" "$work/reinstall.log" || fail "msiexec /i of the rebuilt installer failed"
-  kept "the rebuilt installer of the same version"
-  next_version=${version%.*}.$((${version##*.} + 1))
-  derive_msi "$msi" "$work/newer.msi" "$next_version"
-  msiexec /i "$work/newer.msi" "$work/upgrade.log" || fail "msiexec /i of the newer installer failed"
-  kept "the upgrade to $next_version"
-  IFS=$'\t' read -r _ _ _ shown_version _ <<<"$(products)"
-  [ "$shown_version" = "$next_version" ] || fail "after the upgrade the installed version is $shown_version"
-  # A new account on a re-installation replaces the old one in the edited file.
-  msiexec /i "$work/newer.msi" "$work/account.log" REINSTALL=ALL SERVICEID=inst2 SERVICEPASSWORD=N3w_pw ||
-    fail "msiexec /i REINSTALL=ALL with a new account failed"
-  has_account inst2 N3w_pw || { cat "$ini"; fail "a re-installation with SERVICEID, SERVICEPASSWORD did not write the new account"; }
-  grep -q '^\[Office line\]' "$ini" || fail "the new account cost the edited profile"
-  msi=$work/newer.msi
-  pass "repair, a rebuilt installer of $version and an upgrade to $next_version keep the edited VARNOX.INI; a new account given replaces the old"
-else
-  pass "repair keeps the edited VARNOX.INI"
-fi
+derive_msi "$msi" "$work/rebuilt.msi" "$version"
+msiexec /i "$work/rebuilt.msi" "$work/reinstall.log" || fail "msiexec /i of the rebuilt installer failed"
+kept "the rebuilt installer of the same version"
+next_version=${version%.*}.$((${version##*.} + 1))
+derive_msi "$msi" "$work/newer.msi" "$next_version"
+msiexec /i "$work/newer.msi" "$work/upgrade.log" || fail "msiexec /i of the newer installer failed"
+kept "the upgrade to $next_version"
+IFS=$'\t' read -r _ _ _ shown_version _ <<<"$(products)"
+[ "$shown_version" = "$next_version" ] || fail "after the upgrade the installed version is $shown_version"
+# A new account on a re-installation replaces the old one in the edited file.
+msiexec /i "$work/newer.msi" "$work/account.log" REINSTALL=ALL SERVICEID=inst2 SERVICEPASSWORD=N3w_pw ||
+  fail "msiexec /i REINSTALL=ALL with a new account failed"
+has_account inst2 N3w_pw || { cat "$ini"; fail "a re-installation with SERVICEID, SERVICEPASSWORD did not write the new account"; }
+grep -q '^\[Office line\]' "$ini" || fail "the new account cost the edited profile"
+msi=$work/newer.msi
+pass "repair, a rebuilt installer of $version and an upgrade to $next_version keep the edited VARNOX.INI; a new account given replaces the old"
 
 # ---- a wrong account fails the installation, which leaves nothing ------------------------------
 msiexec /x "$msi" "$work/uninstall.log" || fail "msiexec /x /qn failed (log: $work/uninstall.log)"
