@@ -72,8 +72,11 @@ derive_msi() {
   package=$(python3 -c 'import uuid; print("{%s}" % str(uuid.uuid4()).upper())')
   msibuild "$2" -q "UPDATE \`Property\` SET \`Value\` = '$product' WHERE \`Property\` = 'ProductCode'"
   msibuild "$2" -q "UPDATE \`Property\` SET \`Value\` = '$3' WHERE \`Property\` = 'ProductVersion'"
-  msibuild "$2" -q "UPDATE \`Upgrade\` SET \`VersionMax\` = '$3' WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
-  msibuild "$2" -q "UPDATE \`Upgrade\` SET \`VersionMin\` = '$3' WHERE \`ActionProperty\` = 'WIX_DOWNGRADE_DETECTED'"
+  # The versions are keys of the Upgrade table: the table is written anew.
+  msiinfo export "$2" Upgrade | awk -F'\t' -v OFS='\t' -v version="$3" '
+    $7 ~ /^WIX_UPGRADE_DETECTED/ { $3 = version } $7 ~ /^WIX_DOWNGRADE_DETECTED/ { $2 = version } { print }' \
+    >"$work/Upgrade.idt"
+  msibuild "$2" -i "$work/Upgrade.idt"
   msibuild "$2" -s "$(sed -n 's/^Subject: //p' "$work/suminfo.txt")" VARNOX "x64;1041" "$package"
 }
 
