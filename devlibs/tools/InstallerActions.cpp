@@ -7,9 +7,16 @@
 // good (not when an upgrade or a re-installation replaces it). So repair, re-installation
 // and upgrade keep the administrator's file as it is.
 //
-// Both actions are deferred (run with the installer's rights, between the file copies);
-// they get their values from CustomActionData:
-//   SetUpProfile   "INSTALLDIR|SERVICEID|SERVICEPASSWORD"  ('|' is in no path or account)
+// An upgrade removes the installed product before it installs its own files, and that
+// removal must leave VARNOX.INI alone. Windows Installer tells the removal so
+// (UPGRADINGPRODUCTCODE); not every implementation does (wine's does not), so the new
+// installer also reads the file before the removal (ReadProfile, an immediate action:
+// reading needs no rights) and puts it back if the removal took it.
+//
+// SetUpProfile and RemoveProfile are deferred (run with the installer's rights, between
+// the file copies); they get their values from CustomActionData:
+//   SetUpProfile   "INSTALLDIR|SERVICEID|SERVICEPASSWORD|KEPTPROFILE"
+//                  ('|' is in no path, account or hexadecimal text)
 //   RemoveProfile  "INSTALLDIR"
 // The account's values are never logged.
 #include <windows.h>
@@ -85,18 +92,55 @@ std::wstring WithSeparator(std::wstring folder) {
     return folder;
 }
 
+std::wstring ToHex(const std::string& bytes) {
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+bool FromHex(const std::wstring& hex, std::string* bytes) {
+    auto value = [](wchar_t c) {
+        return c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+    };
+    if (hex.size() % 2 != 0) return false;
+    bytes->clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]), low = value(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes->push_back(static_cast<char>(high * 16 + low));
+    }
+    return true;
+}
+
 }  // namespace
+
+extern "C" __declspec(dllexport) UINT __stdcall ReadProfile(MSIHANDLE install) {
+    std::string text;
+    if (ReadWhole(WithSeparator(Property(install, L"INSTALLDIR")) + kProfile, &text)) {
+        MsiSetPropertyW(install, L"KEPTPROFILE", ToHex(text).c_str());
+        Report(install, INSTALLMESSAGE_INFO, L"ReadProfile: the installed VARNOX.INI is kept for the new installation");
+    }
+    return ERROR_SUCCESS;
+}
 
 extern "C" __declspec(dllexport) UINT __stdcall SetUpProfile(MSIHANDLE install) {
     const std::wstring data = Property(install, L"CustomActionData");
     const std::size_t first = data.find(L'|');
     const std::size_t second = first == std::wstring::npos ? first : data.find(L'|', first + 1);
-    if (second == std::wstring::npos) {
+    const std::size_t last = data.rfind(L'|');
+    std::string kept;
+    if (second == std::wstring::npos || last == second || !FromHex(data.substr(last + 1), &kept)) {
         Report(install, INSTALLMESSAGE_ERROR, L"SetUpProfile: malformed CustomActionData");
         return ERROR_INSTALL_FAILURE;
     }
     const std::wstring folder = WithSeparator(data.substr(0, first));
-    const devlibs::ServiceAccount given{Narrow(data.substr(first + 1, second - first - 1)), Narrow(data.substr(second + 1))};
+    const devlibs::ServiceAccount given{Narrow(data.substr(first + 1, second - first - 1)),
+                                        Narrow(data.substr(second + 1, last - second - 1))};
     const bool withAccount = !given.id.empty() || !given.password.empty();
 
     // The account is checked before anything is written: a wrong one fails the
@@ -110,7 +154,13 @@ extern "C" __declspec(dllexport) UINT __stdcall SetUpProfile(MSIHANDLE install) 
     }
 
     const std::wstring profile = folder + kProfile;
-    if (GetFileAttributesW(profile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(profile.c_str()) == INVALID_FILE_ATTRIBUTES && !kept.empty()) {
+        if (!ReplaceWhole(profile, kept)) {
+            Report(install, INSTALLMESSAGE_ERROR, L"cannot put back " + profile);
+            return ERROR_INSTALL_FAILURE;
+        }
+        Report(install, INSTALLMESSAGE_INFO, L"SetUpProfile: " + profile + L" put back as it was");
+    } else if (GetFileAttributesW(profile.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (!CopyFileW((folder + kSample).c_str(), profile.c_str(), TRUE)) {
             Report(install, INSTALLMESSAGE_ERROR, L"cannot make " + profile + L" from " + kSample);
             return ERROR_INSTALL_FAILURE;

@@ -137,7 +137,7 @@ diff <(grep -v '^Service' "$ini") <(grep -v '^Service' "$install_dir/VARNOX-samp
   fail "VARNOX.INI differs from the sample in more than the account"
 # The account is marked for Windows Installer to keep out of its log (wine's msiexec
 # logs every property all the same), and the installer's own actions never log it.
-msiinfo export "$msi" Property | tr -d '\r' | grep -q $'^MsiHiddenProperties\tSERVICEID;SERVICEPASSWORD;SetUpProfile$' ||
+msiinfo export "$msi" Property | tr -d '\r' | grep -q $'^MsiHiddenProperties\tSERVICEID;SERVICEPASSWORD;SetUpProfile;KEPTPROFILE$' ||
   fail "the account's properties are not hidden from the log"
 hidden_targets=$(msiinfo export "$msi" CustomAction | tr -d '\r' | awk -F'\t' '$1 ~ /^SetUpProfile(Data)?$/ && int($2 / 8192) % 2 == 1' | wc -l)
 [ "$hidden_targets" -eq 2 ] || fail "the actions carrying the account do not hide their data from the log"
