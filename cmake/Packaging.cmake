@@ -250,8 +250,8 @@ function(varnox_finish_packaging)
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # What dpkg-shlibdeps cannot see: the desktop program draws with the IPA fonts.
-  # The maintainer scripts ask their questions through debconf.
+  # What dpkg-shlibdeps cannot see: the maintainer scripts ask their questions through
+  # debconf; the desktop program draws with the IPA fonts.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "debconf (>= 0.5) | debconf-2.0")
   if(desktop)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-ipafont-gothic")
@@ -261,15 +261,27 @@ function(varnox_finish_packaging)
   set(control ${out}/control)
   configure_file(${VARNOX_PACKAGING_DIR}/debian/conffiles.in ${control}/conffiles @ONLY)
   foreach(script config postinst postrm)
+    # Copied when the build is configured: a changed script configures it again.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${VARNOX_PACKAGING_DIR}/debian/${script})
     file(COPY ${VARNOX_PACKAGING_DIR}/debian/${script} DESTINATION ${control}
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endforeach()
-  find_program(VARNOX_PO2DEBCONF po2debconf REQUIRED)
   file(GLOB translations ${VARNOX_PACKAGING_DIR}/debian/po/*.po)
-  add_custom_command(OUTPUT ${control}/templates
-    COMMAND ${VARNOX_PO2DEBCONF} -e utf8 --podir ${VARNOX_PACKAGING_DIR}/debian/po
-            -o ${control}/templates ${VARNOX_PACKAGING_DIR}/debian/templates
-    DEPENDS ${VARNOX_PACKAGING_DIR}/debian/templates ${translations} VERBATIM)
+  find_program(VARNOX_PO2DEBCONF po2debconf)
+  if(VARNOX_PO2DEBCONF)
+    add_custom_command(OUTPUT ${control}/templates
+      COMMAND ${VARNOX_PO2DEBCONF} -e utf8 --podir ${VARNOX_PACKAGING_DIR}/debian/po
+              -o ${control}/templates ${VARNOX_PACKAGING_DIR}/debian/templates
+      DEPENDS ${VARNOX_PACKAGING_DIR}/debian/templates ${translations} VERBATIM)
+  else()
+    # Builds without po-debconf still pack, with the questions in English only
+    # (tests/packages/deb.sh fails on such a package).
+    message(STATUS "po2debconf not found (po-debconf): the package's questions stay untranslated")
+    add_custom_command(OUTPUT ${control}/templates
+      COMMAND sed "s/^_Description:/Description:/" ${VARNOX_PACKAGING_DIR}/debian/templates > ${control}/templates
+      DEPENDS ${VARNOX_PACKAGING_DIR}/debian/templates)
+  endif()
   add_custom_target(varnox_debconf_templates ALL DEPENDS ${control}/templates)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
       ${control}/conffiles ${control}/templates ${control}/config ${control}/postinst ${control}/postrm)
