@@ -14,9 +14,10 @@
 #                           QLNSYS.INI -> /etc/varnox/QLNSYS.INI
 #   /usr/bin/               vxsyswiz, vxsyswiz-cli (links to the programs above),
 #                           varnox-basesim, varnox-scramble
-#   /etc/varnox/            VARNOX.INI (service account, provider profiles) and
-#                           QLNSYS.INI (the base's address): configuration files
-#   /usr/share/...          desktop entry, icons, manual pages, documents
+#   /etc/varnox/            VARNOX.INI (service account, provider profiles): made by the
+#                           maintainer scripts from /usr/share/varnox-wizard/VARNOX.INI,
+#                           QLNSYS.INI (the base's address): a conffile
+#   /usr/share/...          desktop entry, AppStream metainfo, icons, manual pages, documents
 #
 # On Windows the install tree is the flat folder of the ZIP and the MSI.
 include(GNUInstallDirs)
@@ -62,9 +63,13 @@ function(varnox_install_program target)
 endfunction()
 
 # varnox_install_tool(target): a program that needs neither the libraries nor the
-# program directory (the simulator, the scramble tool): straight into /usr/bin.
+# program directory (the simulator, the scramble tool): straight into /usr/bin. On
+# Windows only the scramble tool ships, beside the wizard.
 function(varnox_install_tool target)
   if(WIN32)
+    if(target STREQUAL "varnox-scramble")
+      install(TARGETS ${target} RUNTIME DESTINATION ${VARNOX_INSTALL_PROGRAM_DIR} COMPONENT wizard)
+    endif()
     return()
   endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT wizard)
@@ -81,6 +86,33 @@ function(varnox_install_library target)
     install(TARGETS ${target} LIBRARY DESTINATION ${VARNOX_INSTALL_LIBRARY_DIR} COMPONENT wizard
             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
+endfunction()
+
+# varnox_version_resource(target FILE name DESCRIPTION text): on Windows, the version
+# information of the program or DLL (company, description, file and product version: the
+# project's version), in Japanese as the wizard's own texts are.
+if(WIN32)
+  enable_language(RC)
+endif()
+function(varnox_version_resource target)
+  cmake_parse_arguments(ARG "" "FILE;DESCRIPTION" "" ${ARGN})
+  if(NOT WIN32)
+    return()
+  endif()
+  set(VARNOX_RC_FILE ${ARG_FILE})
+  set(VARNOX_RC_DESCRIPTION ${ARG_DESCRIPTION})
+  get_filename_component(VARNOX_RC_INTERNAL ${ARG_FILE} NAME_WE)
+  set(VARNOX_RC_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+  string(REPLACE "." "," VARNOX_RC_VERSION_COMMAS ${VARNOX_RC_VERSION})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(VARNOX_RC_TYPE VFT_APP)
+  else()
+    set(VARNOX_RC_TYPE VFT_DLL)
+  endif()
+  set(rc ${VARNOX_PACKAGING_BUILD_DIR}/version/${target}.rc)
+  configure_file(${VARNOX_PACKAGING_DIR}/windows/Version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
 endfunction()
 
 # The manual page packaging/man/NAME.1, compressed as Debian wants it.
@@ -110,6 +142,9 @@ function(varnox_finish_packaging)
     set(desktop ON)
     install(FILES ${VARNOX_PACKAGING_DIR}/linux/vxsyswiz.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT wizard)
+    # What software centres list (the desktop entry is its launchable).
+    install(FILES ${VARNOX_PACKAGING_DIR}/linux/example.varnox.vxsyswiz.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT wizard)
     foreach(size 16 32 48)
       install(FILES ${VARNOX_PACKAGING_BUILD_DIR}/icons/${size}/vxsyswiz.png
               DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT wizard)
@@ -163,7 +198,16 @@ function(varnox_finish_packaging)
     "; read in the Japanese code page (Shift-JIS).\n${ini}")
 
   set(config ${VARNOX_INSTALL_CONFIG_DIR})
-  install(FILES ${out}/VARNOX.INI ${VARNOX_PACKAGING_DIR}/linux/QLNSYS.INI DESTINATION ${config} COMPONENT wizard)
+  # VARNOX.INI is the installation's own file: the package's maintainer scripts make it
+  # from this sample and write the service account into it (packaging/debian/postinst).
+  # A plain install onto this machine (no staging DESTDIR, as a package build has) puts
+  # the sample in its place when there is none yet.
+  install(FILES ${out}/VARNOX.INI DESTINATION ${CMAKE_INSTALL_DATADIR}/${VARNOX_PACKAGE_NAME} COMPONENT wizard)
+  install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT EXISTS \"${config}/VARNOX.INI\")
+      file(INSTALL \"${out}/VARNOX.INI\" DESTINATION \"${config}\")
+    endif()" COMPONENT wizard)
+  install(FILES ${VARNOX_PACKAGING_DIR}/linux/QLNSYS.INI DESTINATION ${config} COMPONENT wizard)
   # The program directory names them by links.
   file(MAKE_DIRECTORY ${out}/links)
   foreach(name VARNOX.INI QLNSYS.INI)
@@ -206,13 +250,43 @@ function(varnox_finish_packaging)
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # What dpkg-shlibdeps cannot see: the desktop program draws with the IPA fonts.
+  # What dpkg-shlibdeps cannot see: the maintainer scripts ask their questions through
+  # debconf; the desktop program draws with the IPA fonts.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "debconf (>= 0.5) | debconf-2.0")
   if(desktop)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-ipafont-gothic")
   endif()
-  configure_file(${VARNOX_PACKAGING_DIR}/debian/conffiles.in ${out}/control/conffiles @ONLY)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${out}/control/conffiles)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Control files: the conffiles, the maintainer scripts (executable) and the debconf
+  # questions with their translations merged in (po2debconf, from po-debconf).
+  set(control ${out}/control)
+  configure_file(${VARNOX_PACKAGING_DIR}/debian/conffiles.in ${control}/conffiles @ONLY)
+  foreach(script config postinst postrm)
+    # Copied when the build is configured: a changed script configures it again.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${VARNOX_PACKAGING_DIR}/debian/${script})
+    file(COPY ${VARNOX_PACKAGING_DIR}/debian/${script} DESTINATION ${control}
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
+  file(GLOB translations ${VARNOX_PACKAGING_DIR}/debian/po/*.po)
+  find_program(VARNOX_PO2DEBCONF po2debconf)
+  if(VARNOX_PO2DEBCONF)
+    add_custom_command(OUTPUT ${control}/templates
+      COMMAND ${VARNOX_PO2DEBCONF} -e utf8 --podir ${VARNOX_PACKAGING_DIR}/debian/po
+              -o ${control}/templates ${VARNOX_PACKAGING_DIR}/debian/templates
+      DEPENDS ${VARNOX_PACKAGING_DIR}/debian/templates ${translations} VERBATIM)
+  else()
+    # Builds without po-debconf still pack, with the questions in English only
+    # (tests/packages/deb.sh fails on such a package).
+    message(STATUS "po2debconf not found (po-debconf): the package's questions stay untranslated")
+    add_custom_command(OUTPUT ${control}/templates
+      COMMAND sed "s/^_Description:/Description:/" ${VARNOX_PACKAGING_DIR}/debian/templates > ${control}/templates
+      DEPENDS ${VARNOX_PACKAGING_DIR}/debian/templates)
+  endif()
+  add_custom_target(varnox_debconf_templates ALL DEPENDS ${control}/templates)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+      ${control}/conffiles ${control}/templates ${control}/config ${control}/postinst ${control}/postrm)
+  # The files keep the permissions given above.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION OFF)
   # Every install rule of the build goes into the one package.
   include(CPack)
 endfunction()

@@ -13,6 +13,7 @@ packages=(
   expect inetutils-telnet locales zip
   libgtk-3-dev
   lintian wixl msitools
+  debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
   clang libclang-rt-dev  # the fuzz preset: clang, its libFuzzer and sanitizer runtimes
 )
 

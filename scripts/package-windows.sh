@@ -4,9 +4,10 @@
 #   build/VARNOX-wizard-win64.msi  an installer (wixl): C:\Program Files\VARNOX\VxSysWiz,
 #                                  a Start menu entry, an uninstall entry
 # (build directory: $VARNOX_WINDOWS_BUILD, default build/windows). Both hold VxSysWiz.exe,
-# QLNSYS.dll, VxStat.dll, a sample VARNOX.INI (service account left for the installer)
-# and the read-me files. Texts are put into the form Windows users expect: Shift-JIS with
-# CR LF line ends.
+# QLNSYS.dll, VxStat.dll, varnox-scramble.exe, a sample VARNOX.INI (service account left
+# for the installer; the MSI installs it as VARNOX-sample.INI and makes VARNOX.INI from
+# it, with the account given as SERVICEID and SERVICEPASSWORD) and the read-me files.
+# Texts are put into the form Windows users expect: Shift-JIS with CR LF line ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,8 @@ fi
 
 build_dir=${VARNOX_WINDOWS_BUILD:-build/windows}
 cmake --preset windows -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target VxSysWiz varnox_qlnsys varnox_vxstat
+cmake --build "$build_dir" -j "$(nproc)" --target VxSysWiz varnox_qlnsys varnox_vxstat \
+  varnox-scramble varnox_installer_actions
 
 bin=$build_dir/bin
 stage=build/package/VARNOX-wizard-win64
@@ -36,7 +38,7 @@ mkdir -p "$stage"
 # The build's install rules put the program and the libraries in one folder; users get
 # no debugging information.
 cmake --install "$build_dir" --component wizard --prefix "$stage" --strip >/dev/null
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll; do
+for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
   [ -f "$stage/$file" ] || { echo "package-windows: $file was not installed" >&2; exit 1; }
 done
 windows_text() { iconv -f UTF-8 -t CP932 "$1" | sed 's/$/\r/' >"$2"; }
@@ -68,9 +70,15 @@ unzip -l "$zip_path" 2>/dev/null || true
 # system's own code page.
 msi_path=$PWD/build/VARNOX-wizard-win64.msi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+actions=$(find "$build_dir" -name VxSetupActions.dll -print -quit)
+[ -n "$actions" ] || { echo "package-windows: no VxSetupActions.dll in $build_dir" >&2; exit 1; }
+# The actions go into the installer only, without debugging information.
+stripped_actions=build/package/VxSetupActions.dll
+x86_64-w64-mingw32-strip -o "$stripped_actions" "$actions"
 rm -f "$msi_path"
 WINDOWS_LANGUAGE=ja wixl -a x64 -D Version="$version" -D StageDir="$(realpath --relative-to=. "$stage")" \
-  -D IconFile=resources/art/MAINICON.ico -o "$msi_path" packaging/windows/VxSysWiz.wxs
+  -D IconFile=resources/art/MAINICON.ico -D ActionsDll="$stripped_actions" \
+  -o "$msi_path" packaging/windows/VxSysWiz.wxs
 tables=$(mktemp -d)
 printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$tables/_ForceCodepage.idt"
 # Every build has its own ProductCode: a rebuilt installer of the same version replaces
@@ -83,5 +91,41 @@ grep -q $'\t513\t\tWIX_UPGRADE_DETECTED' "$tables/Upgrade.idt" ||
   { echo "package-windows: unexpected Upgrade table from wixl" >&2; exit 1; }
 WINDOWS_LANGUAGE=ja msibuild "$msi_path" -i "$tables/_ForceCodepage.idt" -i "$tables/Upgrade.idt"
 rm -rf "$tables"
+# The summary names the product's language (wixl writes 1033 whatever it is told) and
+# keeps wixl's package code; its subject is in the database's code page.
+package_code=$(msiinfo suminfo "$msi_path" 2>/dev/null | sed -n 's/^Revision number (UUID): //p')
+subject=$(printf 'VARNOXベース基本設定ウィザード %s' "$version" | iconv -f UTF-8 -t CP932)
+msibuild "$msi_path" -s "$subject" VARNOX "x64;1041" "$package_code"
+# The service account's properties reach an elevated installation's server side.
+msibuild "$msi_path" -q "UPDATE \`Property\` SET \`Value\` = 'SERVICEID;SERVICEPASSWORD;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'"
+msiinfo export "$msi_path" Property | grep -q $'^SecureCustomProperties\tSERVICEID;' ||
+  { echo "package-windows: SecureCustomProperties not set" >&2; exit 1; }
+# The actions that carry the account keep their data out of the log ("hide target",
+# 0x2000: wixl drops HideTarget).
+for action in SetUpProfileData SetUpProfile; do
+  type=$(msiinfo export "$msi_path" CustomAction | tr -d '\r' | awk -F'\t' -v a="$action" '$1 == a { print $2 }')
+  [ -n "$type" ] || { echo "package-windows: no custom action $action" >&2; exit 1; }
+  msibuild "$msi_path" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | 8192)) WHERE \`Action\` = '$action'"
+done
+# File versions (wixl leaves them out): each program's and library's own, read from its
+# version information, so that Windows Installer compares versions, not dates, when it
+# replaces a file; their language is the product's.
+pe_version() {  # the FILEVERSION of a Windows program or DLL, "a.b.c.d"
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no version information in " + sys.argv[1])
+ms, ls = struct.unpack_from("<II", data, at + 8)
+print(f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}")
+PY
+}
+for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
+  file_version=$(pe_version "$stage/$file")
+  key=$(msiinfo export "$msi_path" File | awk -F'\t' -v name="$file" '$3 ~ ("(^|\\|)" name "$") { print $1 }')
+  [ -n "$key" ] || { echo "package-windows: $file is not in the installer's File table" >&2; exit 1; }
+  msibuild "$msi_path" -q "UPDATE \`File\` SET \`Version\` = '$file_version', \`Language\` = '1041' WHERE \`File\` = '$key'"
+done
 echo "package: $msi_path"
 msiinfo export "$msi_path" File | tail -n +4 | cut -f3,4

@@ -1,13 +1,19 @@
-// varnox-scramble ID
+// varnox-scramble [--ini FILE] ID
 //
 // Reads the password from standard input (without echo when that is a terminal, so it
 // never shows on the screen or in the shell's history) and prints the scrambled ID and
-// password, ready for the installation's settings.
+// password, ready for the installation's settings; with --ini, writes them into the
+// [VARNOX] section of that VARNOX.INI instead (the Debian package's maintainer scripts
+// do so), keeping the rest of the file as it is.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
+#include "ProfileAccount.h"
 #include "common/AccountScramble.h"
 
 #ifdef _WIN32
@@ -56,8 +62,9 @@ private:
 };
 
 void Usage() {
-    std::cerr << "usage: varnox-scramble ID   (the password is read from standard input)\n"
-                 "Prints the scrambled ID and password of the service account. Each may have\n"
+    std::cerr << "usage: varnox-scramble [--ini FILE] ID   (the password is read from standard input)\n"
+                 "Prints the scrambled ID and password of the service account, or with --ini writes\n"
+                 "them into the [VARNOX] section of FILE (a VARNOX.INI). Each may have\n"
                  "at most " << devlibs::kMaxServiceAccountChars
               << " characters: letters, digits, '-' and '_'.\n"
                  "The scrambled form only keeps the account out of plain sight; it is not encryption.\n";
@@ -72,10 +79,36 @@ bool ReadPassword(std::string* password) {
     return ok || !password->empty();
 }
 
-bool ScrambleOne(const char* what, const std::string& plain, std::string* out) {
-    if (plain.size() > devlibs::kMaxServiceAccountChars || !devlibs::Scramble(plain, out)) {
-        std::cerr << "varnox-scramble: the " << what << " must have at most " << devlibs::kMaxServiceAccountChars
-                  << " characters, each a letter, a digit, '-' or '_'\n";
+// Writes the account into the INI file: a new file beside it, renamed over it, so that a
+// failure part way never leaves a half-written file; the file keeps its permissions.
+bool WriteIntoIni(const std::string& path, const devlibs::ServiceAccount& scrambled) {
+    namespace fs = std::filesystem;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::cerr << "varnox-scramble: cannot read " << path << "\n";
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << devlibs::WithServiceAccount(text, scrambled);
+        out.close();
+        if (!out) {
+            std::cerr << "varnox-scramble: cannot write " << temporary << "\n";
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::permissions(temporary, fs::status(path).permissions(), error);
+    if (!error) fs::rename(temporary, path, error);
+    if (error) {
+        std::cerr << "varnox-scramble: cannot replace " << path << ": " << error.message() << "\n";
+        std::remove(temporary.c_str());
         return false;
     }
     return true;
@@ -84,21 +117,28 @@ bool ScrambleOne(const char* what, const std::string& plain, std::string* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::string ini;
+    int first = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--ini") == 0) {
+        ini = argv[2];
+        first = 3;
+    }
+    if (argc != first + 1 || std::strcmp(argv[first], "--help") == 0 || std::strcmp(argv[first], "-h") == 0) {
         Usage();
         return argc == 2 ? 0 : 2;
     }
-    const std::string id = argv[1];
-    std::string password;
-    if (!ReadPassword(&password)) {
+    devlibs::ServiceAccount plain{argv[first], {}};
+    if (!ReadPassword(&plain.password)) {
         std::cerr << "varnox-scramble: no password given on standard input\n";
         return 2;
     }
-    std::string scrambledId, scrambledPassword;
-    if (id.empty() || !ScrambleOne("ID", id, &scrambledId) ||
-        !ScrambleOne("password", password, &scrambledPassword)) {
+    devlibs::ServiceAccount scrambled;
+    std::string why;
+    if (!devlibs::ScrambleServiceAccount(plain, &scrambled, &why)) {
+        std::cerr << "varnox-scramble: " << why << "\n";
         return 1;
     }
-    std::cout << "ID=" << scrambledId << "\nPassword=" << scrambledPassword << "\n";
+    if (!ini.empty()) return WriteIntoIni(ini, scrambled) ? 0 : 1;
+    std::cout << "ID=" << scrambled.id << "\nPassword=" << scrambled.password << "\n";
     return 0;
 }

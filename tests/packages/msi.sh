@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# The Windows installer under wine, as an administrator would use it: builds it
-# (scripts/package-windows.sh), installs it silently, checks the files under Program
-# Files, the Start menu entry and the uninstall entry, starts the installed VxSysWiz.exe
-# from its Start menu entry on a virtual display until its start page shows (the device
-# library pointed at the simulator on 127.0.0.1), installs a rebuilt installer of the same
-# version over it (it must replace, not add), and uninstalls silently: nothing may be left.
+# The Windows installer under wine, as an administrator deploys it: builds it once
+# (scripts/package-windows.sh) and checks the package (the ZIP's files, file versions,
+# the summary's language); installs it silently with the service account given as
+# SERVICEID and SERVICEPASSWORD (never in the log); checks the files under Program Files,
+# VARNOX.INI made with the account, the Start menu entry and the uninstall entry; starts
+# the installed VxSysWiz.exe from its Start menu entry and goes through the pages to a
+# registration on the simulator (127.0.0.1), which the installed account logs into; then
+# edits VARNOX.INI and repairs, installs a rebuilt installer of the same version and a
+# newer one over it (each replaces the product, the edited file stays); and uninstalls
+# silently: nothing may be left.
 #
 #   tests/packages/msi.sh [MSI]      # MSI: test this file instead of building one
 #
-# Uses the wine prefix the other wine tests share (scripts/wine-env.sh) and the Linux
-# build's simulator ($VARNOX_LINUX_BIN, default build/linux/bin).
+# The rebuilt and the newer installer are made from the one tested (a new
+# ProductCode and package code, a higher version), not packed again. Uses the wine
+# prefix the other wine tests share (scripts/wine-env.sh) and the Linux build's simulator
+# and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -18,129 +24,210 @@ if [ -z "${VARNOX_WINE_ENV:-}" ]; then
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
   exec scripts/wine-env.sh tests/packages/msi.sh "$@"
 fi
+# shellcheck source=../e2e/lib.sh
+. tests/e2e/lib.sh
 
 linux_bin=${VARNOX_LINUX_BIN:-$root/build/linux/bin}
 title='VARNOXベース基本設定ウィザード'
 [ -x "$linux_bin/varnox-basesim" ] || { echo "FAIL: no varnox-basesim in $linux_bin (build the linux preset)" >&2; exit 1; }
+E2E_BASESIM=$linux_bin/varnox-basesim
+E2E_FRAMED=1
 
-work=$(mktemp -d "$root/build/packages-msi.XXXXXX")
-build_msi() {  # build_msi OUT: a freshly built installer (a new ProductCode each time)
-  ./scripts/package-windows.sh >"$work/package-windows.log" 2>&1 || { cat "$work/package-windows.log"; exit 1; }
-  cp build/VARNOX-wizard-win64.msi "$1"
-}
+e2e_begin packages-msi
 if [ $# -gt 0 ]; then
   msi=$(realpath "$1")
-  rebuilt=""
 else
-  build_msi "$work/first.msi"
-  build_msi "$work/second.msi"
+  ./scripts/package-windows.sh >"$work/package-windows.log" 2>&1 || { cat "$work/package-windows.log"; exit 1; }
   msi=$work/first.msi
-  rebuilt=$work/second.msi
+  cp build/VARNOX-wizard-win64.msi "$msi"
 fi
 echo "package: $msi"
+e2e_at_exit 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null'
 
-pids=()
-cleanup() {
-  local code=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  [ $code -eq 0 ] && rm -rf "$work"
-  [ $code -ne 0 ] && echo "work directory kept: $work"
-  exit $code
+# ---- the package files ---------------------------------------------------------------------
+if [ $# -eq 0 ]; then
+  unzip -Z1 build/VARNOX-wizard-win64.zip >"$work/zip.txt"
+  for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX.INI; do
+    grep -qx "VARNOX-wizard-win64/$file" "$work/zip.txt" || fail "the ZIP lacks $file"
+  done
+fi
+version=$(sed -n 's/^project(varnox_wizard VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Every program and library carries the product's version, in the File table as well.
+msiinfo export "$msi" File | tail -n +4 | tr -d '\r' | awk -F'\t' '{ n = split($3, name, "|"); print name[n] "\t" $5 "\t" $6 }' \
+  >"$work/file-table.txt"
+for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
+  grep -qx "$file"$'\t'"$version.0"$'\t1041' "$work/file-table.txt" ||
+    fail "$file: no version $version.0 (language 1041) in the File table: $(grep "^$file" "$work/file-table.txt")"
+done
+msiinfo suminfo "$msi" >"$work/suminfo.txt"
+grep -q '^Template: x64;1041$' "$work/suminfo.txt" || fail "the summary's platform and language: $(grep '^Template' "$work/suminfo.txt")"
+pass "ZIP and MSI ship varnox-scramble.exe; file versions $version.0 in the File table; summary x64;1041"
+
+# derive_msi IN OUT VERSION: IN as a different build: a new ProductCode and package code,
+# the given version.
+derive_msi() {
+  cp "$1" "$2"
+  local product package
+  product=$(python3 -c 'import uuid; print("{%s}" % str(uuid.uuid4()).upper())')
+  package=$(python3 -c 'import uuid; print("{%s}" % str(uuid.uuid4()).upper())')
+  msibuild "$2" -q "UPDATE \`Property\` SET \`Value\` = '$product' WHERE \`Property\` = 'ProductCode'"
+  msibuild "$2" -q "UPDATE \`Property\` SET \`Value\` = '$3' WHERE \`Property\` = 'ProductVersion'"
+  # The versions are keys of the Upgrade table: the table is written anew.
+  msiinfo export "$2" Upgrade | awk -F'\t' -v OFS='\t' -v version="$3" '
+    $7 ~ /^WIX_UPGRADE_DETECTED/ { $3 = version } $7 ~ /^WIX_DOWNGRADE_DETECTED/ { $2 = version } { print }' \
+    >"$work/Upgrade.idt"
+  msibuild "$2" -i "$work/Upgrade.idt"
+  msibuild "$2" -s "$(sed -n 's/^Subject: //p' "$work/suminfo.txt")" VARNOX "x64;1041" "$package"
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok - $*"; }
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
 drive_c=$WINEPREFIX/drive_c
 install_dir="$drive_c/Program Files/VARNOX/VxSysWiz"
+ini=$install_dir/VARNOX.INI
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# The product's uninstall entries: one "KEY<TAB>DisplayName<TAB>Publisher<TAB>DisplayVersion"
-# line each (the registry's texts are in the Japanese code page).
+# The product's uninstall entries: one "KEY<TAB>DisplayName<TAB>Publisher<TAB>DisplayVersion
+# <TAB>InstallLocation" line each (the registry's texts are in the Japanese code page).
 products() {
   wine reg query "$uninstall_key" /s 2>/dev/null | iconv -f CP932 -t UTF-8 | tr -d '\r' | awk -v OFS='\t' '
-    /^HKEY_/ { if (name == "VARNOX") print key, display, name, version; key = $0; display = name = version = "" }
-    $1 == "DisplayName" { display = substr($0, index($0, "REG_SZ") + 10) }
-    $1 == "Publisher" { name = substr($0, index($0, "REG_SZ") + 10) }
-    $1 == "DisplayVersion" { version = substr($0, index($0, "REG_SZ") + 10) }
-    END { if (name == "VARNOX") print key, display, name, version }'
+    function value() { return substr($0, index($0, "REG_SZ") + 10) }
+    /^HKEY_/ { if (name == "VARNOX") print key, display, name, version, location; key = $0; display = name = version = location = "" }
+    $1 == "DisplayName" { display = value() }
+    $1 == "Publisher" { name = value() }
+    $1 == "DisplayVersion" { version = value() }
+    $1 == "InstallLocation" { location = value() }
+    END { if (name == "VARNOX") print key, display, name, version, location }'
 }
 shortcuts() {
   find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" "$drive_c/users" \
     -name "$title.lnk" 2>/dev/null || true
 }
-msiexec() {  # msiexec /i|/x MSI LOG: silently, with a log
-  wine msiexec "$1" "$(winepath -w "$2")" /qn /l*v "$(winepath -w "$3")" >/dev/null 2>&1
+msiexec() {  # msiexec OPTION MSI LOG [PROPERTY=VALUE...]: silently, with a log
+  local option=$1 package=$2 log=$3
+  shift 3
+  wine msiexec "$option" "$(winepath -w "$package")" /qn /l*v "$(winepath -w "$log")" "$@" >/dev/null 2>&1
 }
+# The account lines VARNOX.INI should hold (the Linux build's tool scrambles as the
+# installer does).
+account_of() {  # account_of ID PASSWORD
+  printf '%s\n' "$2" | "$linux_bin/varnox-scramble" "$1" | sed 's/^ID=/ServiceId=/; s/^Password=/ServicePassword=/'
+}
+has_account() { diff <(tr -d '\r' <"$ini" | grep -E '^Service(Id|Password)=') <(account_of "$1" "$2") >/dev/null; }
 
 # What an earlier, failed run left (this prefix is shared): its products are removed.
 while IFS=$'\t' read -r key _; do
   [ -n "$key" ] && wine msiexec /x "${key##*\\}" /qn >/dev/null 2>&1 || true
 done < <(products)
+rm -rf "$drive_c/Program Files/VARNOX"
 
-# ---- silent install ------------------------------------------------------------------------
-msiexec /i "$msi" "$work/install.log" || fail "msiexec /i /qn failed (log: $work/install.log)"
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll VARNOX.INI README-ja.txt README-en.txt; do
+# ---- silent install with the service account -----------------------------------------------
+service_id=svc
+service_pw=svcpw1
+msiexec /i "$msi" "$work/install.log" SERVICEID=$service_id SERVICEPASSWORD=$service_pw ||
+  fail "msiexec /i /qn SERVICEID= SERVICEPASSWORD= failed (log: $work/install.log)"
+for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX-sample.INI VARNOX.INI README-ja.txt README-en.txt; do
   [ -f "$install_dir/$file" ] || fail "not installed: $file"
 done
-cmp -s "$install_dir/VARNOX.INI" build/package/VARNOX-wizard-win64/VARNOX.INI || fail "the installed VARNOX.INI differs from the ZIP's"
+cmp -s "$install_dir/VARNOX-sample.INI" build/package/VARNOX-wizard-win64/VARNOX.INI || fail "the installed sample differs from the ZIP's VARNOX.INI"
+has_account "$service_id" "$service_pw" || { cat "$ini"; fail "VARNOX.INI does not hold the account given to msiexec"; }
+# Apart from the account, VARNOX.INI is the sample.
+diff <(grep -v '^Service' "$ini") <(grep -v '^Service' "$install_dir/VARNOX-sample.INI") >/dev/null ||
+  fail "VARNOX.INI differs from the sample in more than the account"
+# The account is marked for Windows Installer to keep out of its log (wine's msiexec
+# logs every property all the same), and the installer's own actions never log it.
+msiinfo export "$msi" Property | tr -d '\r' | grep -q $'^MsiHiddenProperties\tSERVICEID;SERVICEPASSWORD;SetUpProfile;KEPTPROFILE$' ||
+  fail "the account's properties are not hidden from the log"
+hidden_targets=$(msiinfo export "$msi" CustomAction | tr -d '\r' | awk -F'\t' '$1 ~ /^SetUpProfile(Data)?$/ && int($2 / 8192) % 2 == 1' | wc -l)
+[ "$hidden_targets" -eq 2 ] || fail "the actions carrying the account do not hide their data from the log"
+grep -a -- 'SetUpProfile: ' "$work/install.log" | grep -q -e "$service_pw" -e "$service_id" &&
+  fail "the installer's actions log the account"
 [ -n "$(shortcuts)" ] || fail "no Start menu entry \"$title\""
 entries=$(products)
 [ "$(grep -c . <<<"$entries")" -eq 1 ] || fail "expected one uninstall entry, found: $entries"
-version=$(sed -n 's/^project(varnox_wizard VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-IFS=$'\t' read -r _ display publisher shown_version <<<"$entries"
+IFS=$'\t' read -r _ display publisher shown_version location <<<"$entries"
 [ "$display" = "$title" ] && [ "$publisher" = VARNOX ] && [ "$shown_version" = "$version" ] ||
   fail "uninstall entry: name '$display', publisher '$publisher', version '$shown_version'"
-pass "silent install: six files in Program Files\\VARNOX\\VxSysWiz, the Start menu entry, the uninstall entry ($display, $publisher, $shown_version)"
+[ "$location" = 'C:\Program Files\VARNOX\VxSysWiz\' ] || fail "uninstall entry: InstallLocation '$location'"
+pass "silent install with SERVICEID, SERVICEPASSWORD: eight files, VARNOX.INI with the account (hidden from the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
 
-# ---- the installed program, started from the Start menu ------------------------------------
-"$linux_bin/varnox-basesim" --listen 127.0.0.1:0 --port-file "$work/port" --state "$work/state" \
-  --transcript "$work/transcript" --service-account svc:svcpw --modem internal >"$work/sim.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || fail "the simulator did not start"
-export VARNOX_BASE_ADDRESS=127.0.0.1 VARNOX_BASE_PORT=$(cat "$work/port")
-link=$(shortcuts | head -n1)
-wine start /unix "$link" >"$work/wizard.out" 2>&1 &
-pids+=($!)
-page=""
-for _ in $(seq 300); do
-  for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-    WIDTH=0
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
-    [ "$WIDTH" -ge 632 ] && page=$id
-  done
-  [ -n "$page" ] && break
-  sleep 0.1
-done
-[ -n "$page" ] || { import -window root "$work/failure.png" 2>/dev/null || true; fail "no start page within 30 s"; }
-pass "the Start menu entry starts the installed VxSysWiz.exe: its start page shows"
+# ---- the installed program, started from the Start menu, registers a base ------------------
+start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
+e2e_show_on_failure "$work/wizard.sim.log"
+start_program wizard wine start /unix "$(shortcuts | head -n1)"
+w=$(wait_window "$title" 60 page)
+wait_still "$w" 20
+key Return                                   # the start page opens on Next
+wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
+grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/wizard.transcript" ||
+  fail "the installed wizard did not log in with the account given to msiexec"
+wait_still "$(wait_window 'VARNOXベースのセキュリティ設定' 5)" 20
+type_text 'Secret12'
+key Tab
+type_text 'VxBase-1'
+key Return
+wait_still "$(wait_window '接続回線の選択' 20)" 20
+key alt+a
+key alt+n
+wait_still "$(wait_window 'VARNOXベースの動作モードの選択' 20)" 20
+key alt+s                                    # the internal modem
+key alt+n
+wait_still "$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)" 20
+key Return                                   # the first profile of the installed VARNOX.INI
+wait_still "$(wait_window '設定内容の登録' 20)" 20
+key alt+s
+end=$(wait_window 'ベース基本設定ウィザード終了' 120)
+wait_still "$end" 20
+key alt+x
+wait_gone "$end" 30
+stop_sim
+grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adsl=include' "$work/wizard.state" &&
+  grep -qx 'atm1_name=eAccess PPPoA' "$work/wizard.state" ||
+  { cat "$work/wizard.state"; fail "the base did not save the registration"; }
+pass "the Start menu entry's VxSysWiz.exe logs in with the installed account and registers the simulator"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
-# ---- a rebuilt installer of the same version replaces the installed one ----------------------
-if [ -n "$rebuilt" ]; then
-  msiexec /i "$rebuilt" "$work/reinstall.log" || fail "msiexec /i of the rebuilt installer failed"
-  entries=$(products)
-  [ "$(grep -c . <<<"$entries")" -eq 1 ] || fail "after the rebuilt installer: $entries"
-  [ -f "$install_dir/VxSysWiz.exe" ] || fail "the rebuilt installer left no program"
-  msi=$rebuilt
-  pass "a rebuilt installer of the same version replaces the installed product"
-fi
+# ---- an edited VARNOX.INI stays through repair, re-installation and upgrade -----------------
+printf '\r\n[Office line]\r\nSysMode=PPPoE\r\nCapsule=LLC\r\nUpVCI=35\r\nUpVPI=8\r\n' >>"$ini"
+cp "$ini" "$work/edited.ini"
+kept() {  # kept WHAT: VARNOX.INI is still the edited file, and one product is installed
+  cmp -s "$ini" "$work/edited.ini" || { diff "$work/edited.ini" "$ini"; fail "$1 changed the edited VARNOX.INI"; }
+  [ "$(products | grep -c .)" -eq 1 ] || fail "after $1: $(products)"
+}
+# A repair that rewrites every file ("/fa"; wine's msiexec takes it only in this form).
+msiexec /i "$msi" "$work/repair.log" REINSTALL=ALL REINSTALLMODE=amus || fail "the repair failed (log: $work/repair.log)"
+kept "the repair"
+derive_msi "$msi" "$work/rebuilt.msi" "$version"
+msiexec /i "$work/rebuilt.msi" "$work/reinstall.log" || fail "msiexec /i of the rebuilt installer failed"
+kept "the rebuilt installer of the same version"
+next_version=${version%.*}.$((${version##*.} + 1))
+derive_msi "$msi" "$work/newer.msi" "$next_version"
+msiexec /i "$work/newer.msi" "$work/upgrade.log" || fail "msiexec /i of the newer installer failed"
+kept "the upgrade to $next_version"
+IFS=$'\t' read -r _ _ _ shown_version _ <<<"$(products)"
+[ "$shown_version" = "$next_version" ] || fail "after the upgrade the installed version is $shown_version"
+# A new account on a re-installation replaces the old one in the edited file.
+msiexec /i "$work/newer.msi" "$work/account.log" REINSTALL=ALL SERVICEID=inst2 SERVICEPASSWORD=N3w_pw ||
+  fail "msiexec /i REINSTALL=ALL with a new account failed"
+has_account inst2 N3w_pw || { cat "$ini"; fail "a re-installation with SERVICEID, SERVICEPASSWORD did not write the new account"; }
+grep -q '^\[Office line\]' "$ini" || fail "the new account cost the edited profile"
+msi=$work/newer.msi
+pass "repair, a rebuilt installer of $version and an upgrade to $next_version keep the edited VARNOX.INI; a new account given replaces the old"
 
-# ---- silent uninstall ------------------------------------------------------------------------
+# ---- a wrong account fails the installation, which leaves nothing ------------------------------
 msiexec /x "$msi" "$work/uninstall.log" || fail "msiexec /x /qn failed (log: $work/uninstall.log)"
-[ ! -e "$drive_c/Program Files/VARNOX" ] || fail "left: $(find "$drive_c/Program Files/VARNOX")"
-[ -z "$(shortcuts)" ] || fail "the Start menu entry is left"
-[ -z "$(products)" ] || fail "the uninstall entry is left"
-wine reg query 'HKLM\Software\VARNOX' >/dev/null 2>&1 && fail "HKLM\\Software\\VARNOX is left"
-pass "silent uninstall: no file, Start menu entry or registry key left"
+left_nothing() {  # left_nothing WHAT
+  [ ! -e "$drive_c/Program Files/VARNOX" ] || fail "left after $1: $(find "$drive_c/Program Files/VARNOX")"
+  [ -z "$(shortcuts)" ] || fail "the Start menu entry is left after $1"
+  [ -z "$(products)" ] || fail "the uninstall entry is left after $1"
+  wine reg query 'HKLM\Software\VARNOX' >/dev/null 2>&1 && fail "HKLM\\Software\\VARNOX is left after $1"
+  return 0
+}
+left_nothing "the silent uninstall"
+pass "silent uninstall: no file (VARNOX.INI included), Start menu entry or registry key left"
+msiexec /i "$msi" "$work/wrong.log" SERVICEID=svc SERVICEPASSWORD='far too long' &&
+  fail "msiexec /i accepted an account VARNOX.INI cannot hold"
+left_nothing "an installation with a wrong account"
+pass "an account VARNOX.INI cannot hold fails the installation, which leaves nothing"

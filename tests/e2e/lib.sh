@@ -1,0 +1,301 @@
+# Shell functions shared by the end-to-end tests (tests/gtk/run.sh, tests/win32e2e/run.sh,
+# tests/packages/*.sh): a work directory cleaned up on exit, a virtual X display, the
+# simulator on 127.0.0.1, the wizard in the background, windows found by title and size,
+# keys and clicks through xdotool, screenshots, the simulator's transcript, and waits on
+# conditions with a time-out and a message that says what did not happen.
+#
+# Source it after `set -euo pipefail` and a `cd` to the repository's root:
+#
+#   . tests/e2e/lib.sh
+#   e2e_begin gtke2e            # $work: build/gtke2e.XXXXXX, kept when the script fails
+#
+# Nothing here sleeps for a fixed time to let the program catch up: every wait polls a
+# condition (a file, a window, the focus, a transcript line, a still picture) every
+# $E2E_POLL seconds until it holds or its time is up.
+#
+# Settings a script may change (before the functions that use them run):
+#   E2E_BASESIM        the simulator program              (default: varnox-basesim on PATH)
+#   E2E_SIM_OPTIONS    options every start_sim passes      (array, default none)
+#   E2E_PAGE_WIDTH/HEIGHT  a page's client area            (632 x 423)
+#   E2E_FRAMED         1: windows have frames around their client area (wine draws its
+#                      own); 0: the window is its client area (GTK without a window manager)
+#   E2E_KEY_DELAY      milliseconds between keys and typed characters (60)
+#   shots              the screenshot directory; empty: shot takes none
+# shellcheck shell=bash
+
+E2E_POLL=${E2E_POLL:-0.1}
+E2E_PAGE_WIDTH=${E2E_PAGE_WIDTH:-632}
+E2E_PAGE_HEIGHT=${E2E_PAGE_HEIGHT:-423}
+E2E_FRAMED=${E2E_FRAMED:-0}
+E2E_KEY_DELAY=${E2E_KEY_DELAY:-60}
+E2E_BASESIM=${E2E_BASESIM:-varnox-basesim}
+if [ -z "${E2E_SIM_OPTIONS+set}" ]; then E2E_SIM_OPTIONS=(); fi
+shots=${shots:-}
+work=""
+pids=()
+e2e_exit_hooks=()
+e2e_failure_logs=()
+
+# ---- outcome ---------------------------------------------------------------------------------
+skip() { echo "SKIPPED: $*"; exit 77; }
+pass() { echo "ok - $*"; }
+# A failure keeps a picture of the screen and the logs named by e2e_show_on_failure.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && [ -n "$work" ] && command -v import >/dev/null; then
+    import -window root "$work/failure.png" 2>/dev/null || true
+  fi
+  local pattern file
+  for pattern in "${e2e_failure_logs[@]}"; do
+    for file in $pattern; do
+      [ -f "$file" ] || continue
+      echo "---- $file" >&2
+      cat "$file" >&2 || true
+    done
+  done
+  exit 1
+}
+e2e_show_on_failure() { e2e_failure_logs+=("$@"); }  # e2e_show_on_failure GLOB...: printed by fail
+
+# Skips the test (exit 77) when a tool is missing.
+e2e_need_tools() {  # e2e_need_tools TOOL...
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+  done
+}
+
+# ---- work directory and clean-up -----------------------------------------------------------
+# e2e_begin NAME: the work directory build/NAME.XXXXXX and the exit trap, which ends the
+# processes started here, runs the scripts' own clean-up (e2e_at_exit) and removes the
+# work directory unless the script failed.
+e2e_begin() {
+  mkdir -p build
+  work=$(mktemp -d "$PWD/build/$1.XXXXXX")
+  trap e2e_cleanup EXIT
+}
+e2e_track() { pids+=("$@"); }               # e2e_track PID...: ended at exit
+e2e_at_exit() { e2e_exit_hooks+=("$*"); }   # e2e_at_exit COMMAND: run at exit, after the processes end
+e2e_cleanup() {
+  local code=$? pid hook
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for hook in "${e2e_exit_hooks[@]}"; do eval "$hook" || true; done
+  if [ -n "$work" ]; then
+    if [ $code -eq 0 ]; then rm -rf "$work"; else echo "work directory kept: $work"; fi
+  fi
+  exit $code
+}
+
+# ---- waiting on conditions -------------------------------------------------------------------
+# poll_for SECONDS COMMAND...: runs COMMAND until it succeeds (0) or the time is up (1).
+poll_for() {
+  local seconds=$1 deadline
+  shift
+  deadline=$(($(date +%s%N) + seconds * 1000000000))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep "$E2E_POLL"
+  done
+}
+# wait_for SECONDS MESSAGE COMMAND...: as poll_for, but a time-out fails the test with
+# "MESSAGE (waited SECONDS s)".
+wait_for() {
+  local seconds=$1 message=$2
+  shift 2
+  poll_for "$seconds" "$@" || fail "$message (waited $seconds s)"
+}
+e2e_file_ready() { [ -s "$1" ]; }
+wait_file() {  # wait_file FILE SECONDS [WHAT]: FILE exists and is not empty
+  wait_for "$2" "${3:-no file $1}" e2e_file_ready "$1"
+}
+
+# ---- display ---------------------------------------------------------------------------------
+# start_xvfb: a virtual screen of its own (the server picks a free display number and
+# writes it to a descriptor), exported as DISPLAY.
+start_xvfb() {
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  e2e_track $!
+  exec 5>&-
+  wait_file "$work/display" 10 "Xvfb did not start: $(cat "$work/xvfb.log" 2>/dev/null)"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+}
+
+# ---- simulator -------------------------------------------------------------------------------
+# start_sim NAME [OPTION...]: a simulated base on 127.0.0.1 with a port of its own; its
+# state, transcript and log are $work/NAME.{state,transcript,sim.log}. The device library
+# is pointed at it (VARNOX_BASE_ADDRESS, VARNOX_BASE_PORT): nothing else is ever dialled.
+sim_pid=""
+start_sim() {
+  local name=$1
+  shift
+  rm -f "$work/$name.port"
+  "$E2E_BASESIM" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
+    --transcript "$work/$name.transcript" ${E2E_SIM_OPTIONS[@]+"${E2E_SIM_OPTIONS[@]}"} "$@" \
+    >"$work/$name.sim.log" 2>&1 &
+  sim_pid=$!
+  e2e_track "$sim_pid"
+  wait_file "$work/$name.port" 10 "the simulator did not start: $(cat "$work/$name.sim.log" 2>/dev/null)"
+  export VARNOX_BASE_ADDRESS=127.0.0.1 VARNOX_BASE_PORT
+  VARNOX_BASE_PORT=$(cat "$work/$name.port")
+}
+stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+
+# ---- programs --------------------------------------------------------------------------------
+# start_program [-C DIR] NAME COMMAND...: COMMAND in the background (in DIR), its output in
+# $work/NAME.out and its exit code, once it ends, in $work/NAME.rc.
+start_program() {
+  local dir=.
+  if [ "$1" = -C ]; then dir=$2; shift 2; fi
+  local name=$1
+  shift
+  rm -f "$work/$name.rc"
+  (
+    cd "$dir"
+    code=0
+    "$@" >"$work/$name.out" 2>&1 || code=$?
+    echo $code >"$work/$name.rc"
+  ) &
+  e2e_track $!
+}
+wait_exit() {  # wait_exit NAME SECONDS: prints the exit code
+  wait_file "$work/$1.rc" "$2" "$1 did not end"
+  cat "$work/$1.rc"
+}
+
+# ---- windows ---------------------------------------------------------------------------------
+# find_window TITLE [CLASS] [EXCEPT]: prints a visible window with exactly this title, if
+# any. CLASS: page (at least a page wide), small (narrower: busy window, prompts, message
+# boxes), =N (exactly N pixels wide) or any; EXCEPT: a window not to report.
+find_window() {
+  local id WIDTH HEIGHT X Y SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$id" != "${3:-}" ] || continue
+    WIDTH=""
+    # A window may go while it is looked at.
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [ -n "$WIDTH" ] || continue
+    case "${2:-any}" in
+      page) [ "$WIDTH" -ge "$E2E_PAGE_WIDTH" ] || continue ;;
+      small) [ "$WIDTH" -lt "$E2E_PAGE_WIDTH" ] || continue ;;
+      =*) [ "$WIDTH" = "${2#=}" ] || continue ;;
+    esac
+    echo "$id"
+    return 0
+  done
+  return 0
+}
+e2e_window_found() { [ -n "$(find_window "$@")" ]; }
+# wait_window TITLE SECONDS [CLASS] [EXCEPT]: prints the window once it shows.
+wait_window() {
+  local title=$1 seconds=$2
+  shift 2
+  wait_for "$seconds" "no window \"$title\" ${1:+($1) }" e2e_window_found "$title" "$@"
+  find_window "$title" "$@"
+}
+window_shown() {  # window_shown WINDOW: the window exists and is mapped
+  xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
+}
+e2e_window_gone() { ! window_shown "$1"; }
+wait_gone() {  # wait_gone WINDOW SECONDS
+  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) still there" e2e_window_gone "$1"
+}
+# The keyboard focus is in this window (or a window inside it).
+focused_on() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+wait_focus() {  # wait_focus WINDOW SECONDS
+  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" focused_on "$1"
+}
+geometry() { xdotool getwindowgeometry --shell "$1"; }
+
+# ---- input -----------------------------------------------------------------------------------
+# point_at WINDOW X Y: the mouse to a point of a page's client area. With E2E_FRAMED the
+# frame is as wide left, right and below, and the title bar takes the rest above.
+point_at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW border=0 top=0
+  eval "$(geometry "$1")"
+  if [ "$E2E_FRAMED" = 1 ]; then
+    border=$(((WIDTH - E2E_PAGE_WIDTH) / 2))
+    top=$((HEIGHT - border - E2E_PAGE_HEIGHT))
+  fi
+  xdotool mousemove --sync $((X + border + $2)) $((Y + top + $3))
+}
+click_at() { point_at "$@"; xdotool click 1; }      # click_at WINDOW X Y
+# A click on the middle of a window's title bar (wine's frames): without a window
+# manager nothing else activates a window of another process, as a user's click does.
+click_title() {  # click_title WINDOW
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 8)) click 1
+}
+key() { xdotool key --delay "$E2E_KEY_DELAY" "$@"; }         # key KEY...: xdotool's key names
+type_text() { xdotool type --delay "$E2E_KEY_DELAY" "$1"; }  # type_text TEXT
+
+# ---- pictures --------------------------------------------------------------------------------
+# A window's picture, as the user sees it, once the program has drawn it: two captures in
+# a row the same.
+e2e_capture() { import -window "$1" "rgb:$2" 2>/dev/null; }
+e2e_still() {  # e2e_still WINDOW: the picture has not changed since the last call
+  local now=$work/still.now last=$work/still.last
+  e2e_capture "$1" "$now" || return 1
+  if [ -s "$last" ] && cmp -s "$now" "$last"; then return 0; fi
+  mv "$now" "$last"
+  return 1
+}
+wait_still() {  # wait_still WINDOW SECONDS
+  rm -f "$work/still.last"
+  wait_for "$2" "window $1 kept changing" e2e_still "$1"
+}
+shot() {  # shot WINDOW NAME: the picture into $shots/NAME.png (only with a screenshot directory)
+  [ -n "$shots" ] || return 0
+  wait_still "$1" 10
+  import -window "$1" "$shots/$2.png"
+}
+
+# ---- transcript ------------------------------------------------------------------------------
+# The simulator's transcript: one JSON event a line ({"login": ..., "ok": ...}, {"line": ...}).
+# sent_lines TRANSCRIPT: the command lines that reached the base after the last successful
+# administrator login, one a line.
+sent_lines() {
+  python3 - "$1" <<'EOF'
+import json, sys
+events = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
+logins = [i for i, e in enumerate(events) if e.get("login") == "Admin" and e.get("ok")]
+for e in events[logins[-1] + 1:] if logins else []:
+    if "line" in e:
+        print(e["line"])
+EOF
+}
+# check_sent TRANSCRIPT EXPECTED...: those lines are, in order, the regular expressions
+# given (one per line, matched whole); otherwise prints what was sent and returns 1.
+check_sent() {
+  local transcript=$1
+  shift
+  sent_lines "$transcript" | python3 -c '
+import re, sys
+lines = sys.stdin.read().splitlines()
+want = sys.argv[1:]
+if len(lines) != len(want) or not all(re.fullmatch(w, l) for w, l in zip(want, lines)):
+    print("sent:", *lines, sep="\n  ")
+    sys.exit(1)
+' "$@"
+}
+e2e_transcript_has() {  # e2e_transcript_has TRANSCRIPT REGEX: a command line matches REGEX whole
+  [ -s "$1" ] || return 1
+  python3 - "$1" "$2" <<'EOF'
+import json, re, sys
+for l in open(sys.argv[1], encoding="utf-8"):
+    try:
+        line = json.loads(l).get("line")
+    except ValueError:  # the last line while it is being written
+        continue
+    if line is not None and re.fullmatch(sys.argv[2], line):
+        sys.exit(0)
+sys.exit(1)
+EOF
+}
+wait_transcript() {  # wait_transcript TRANSCRIPT REGEX SECONDS: the base received such a line
+  wait_for "$3" "the base received no \"$2\"" e2e_transcript_has "$1" "$2"
+}
