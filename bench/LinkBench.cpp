@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
-#include "link/Discovery.h"
+#include "link/BaseLink.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
 
@@ -119,28 +118,24 @@ bool BindAndPoint(const support::SimulatedBase& base) {
         std::strcmp(address, "127.0.0.1") != 0)
         return false;
     ResetWizardState();
-    LoadReplyPatterns();
-    CopyText(WizardState.LoginId, DefaultAccount.Id);
-    CopyText(WizardState.LoginPassword, DefaultAccount.Password);
     return true;
 }
 
 bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& samples) {
+    BaseLink link;
     bool connected = false;
     for (int i = 0; i <= s.commands; ++i) {
-        if (!connected && ConnectBase(0) != ConnectOk) return false;
+        if (!connected && link.Connect(DefaultAccount.Id, DefaultAccount.Password, false) != ConnectOk) return false;
         connected = !c.reconnect;
         double wall0 = NowMs();
         Usage used0 = Used(RUSAGE_SELF);
-        int result = SendShellCommand(c.command.c_str(), WizardState.ReplyBuffer,
-                                      sizeof WizardState.ReplyBuffer, c.timeoutMs,
-                                      WizardState.PromptPatterns);
+        int result = link.Channel().SendShellCommand(c.command.c_str(), c.timeoutMs);
         double wall1 = NowMs();
         Usage used1 = Used(RUSAGE_SELF);
         if (result != c.expectedResult) return false;
         if (i > 0) samples.push_back({wall1 - wall0, used1 - used0});  // the first warms up
     }
-    CloseBase();
+    link.Close();
     return true;
 }
 

@@ -100,16 +100,44 @@ void TfrmBaseSecurity::FormCreate() {
 void TfrmBaseSecurity::FormShow() {
     InstallHintHandler();
     if (ProbePending != 1) return;  // later showings keep what the user left
-    WizardState.SecurityState = ProbeSecurity();
+    ProbeBase();
     ShowSecurityState();
     ProbePending = 0;
 }
 
-int TfrmBaseSecurity::ProbeSecurity() {
-    // The busy window processes messages while the base is asked; a Yes to the cancel
-    // question then must wait until the libraries are no longer in use.
-    BaseOperation operation;
-    return ::ProbeSecurity();
+namespace {
+
+void KeepBaseState(const BaseState& base) {
+    WizardState.SysMode = base.SysMode;
+    if (base.NameRead) CopyText(WizardState.DeviceName, base.DeviceName);
+    WizardState.AdslMode = base.AdslMode;
+    WizardState.AdslIncluded = base.AdslIncluded;
+    WizardState.BaseType = base.BaseType;
+    WizardState.ModemType = base.ModemType;
+    WizardState.PppoeHub = base.PppoeHub;
+    WizardState.PppoeChange = base.PppoeChange;
+    CopyText(WizardState.ModemId, base.ModemId);
+    WizardState.DslLineState = base.DslLineState;
+}
+
+}  // namespace
+
+void TfrmBaseSecurity::ProbeBase() {
+    ProbeFindings found;
+    {
+        // The busy window processes messages while the base is asked; a Yes to the cancel
+        // question then must wait until the libraries are no longer in use.
+        BaseOperation operation;
+        found = ProbeSecurity();
+    }
+    WizardState.SecurityState = found.Security;
+    if (found.StateRead) {
+        KeepBaseState(found.State);
+    } else if (WizardState.NoDeviceMode) {
+        // Without a base the start-up overrides stand for what it would have said.
+        WizardState.BaseType = Overridden(WizardState.BaseType, WizardState.BaseTypeOverride);
+        WizardState.ModemType = Overridden(WizardState.ModemType, WizardState.ModemTypeOverride);
+    }
 }
 
 void TfrmBaseSecurity::ShowSecurityState() {
@@ -149,7 +177,7 @@ void TfrmBaseSecurity::btnNextClick() {
             GoToLinePage();
             return;
         default:
-            WizardState.SecurityState = ProbeSecurity();
+            ProbeBase();
             ShowSecurityState();
             // The base answered and asks for a password: the user types next, not clicks.
             if (WizardState.SecurityState == SecurityNoPassword) txtPW.SetFocus();

@@ -26,8 +26,8 @@ public:
     void btnNextClick();
     // Lays the page out for WizardState.SecurityState.
     void ShowSecurityState();
-    // The login probe, run as a base operation; returns the new SecurityState.
-    int ProbeSecurity();
+    // The login probe, run as a base operation; what it found goes into the record.
+    void ProbeBase();
 
 private:
     // Checks the two fields in order; on a failure shows its message, moves the focus

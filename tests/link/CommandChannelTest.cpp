@@ -21,15 +21,11 @@ protected:
     void SetUp() override { fake::Install(); }
     void TearDown() override { fake::Uninstall(); }
 
-    int Shell(const char* command, int timeoutMs = 3000) {
-        return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                                timeoutMs, WizardState.PromptPatterns);
-    }
-    int At(const char* command, int timeoutMs = 3000) {
-        return SendAtCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                             timeoutMs);
-    }
-    std::string Reply() const { return WizardState.ReplyBuffer; }
+    int Shell(const char* command, int timeoutMs = 3000) { return channel.SendShellCommand(command, timeoutMs); }
+    int At(const char* command, int timeoutMs = 3000) { return channel.SendAtCommand(command, timeoutMs); }
+    std::string Reply() const { return channel.Reply(); }
+
+    CommandChannel channel;
 };
 
 struct ShellCase {
@@ -70,25 +66,24 @@ TEST_F(CommandChannelTest, ShellRepliesEndAsExpected) {
 
 struct MatchCase {
     const char* name;
-    const char* patterns[3];
+    const char* patterns[2];
     const char* input;
     int result;
 };
 
 const MatchCase MatchCases[] = {
-    {"longer pattern completing on the same byte wins", {"b>", "ab>", ""}, "ab>", 1},
-    {"longer one wins also when listed first", {"ab>", "b>", ""}, "ab>", 0},
-    {"equal length: the earlier entry", {"k>", "k>", ""}, "k>", 0},
+    {"longer pattern completing on the same byte wins", {"b>", "ab>"}, "ab>", 1},
+    {"longer one wins also when listed first", {"ab>", "b>"}, "ab>", 0},
+    {"equal length: the earlier entry", {"k>", "k>"}, "k>", 0},
 };
 
 TEST_F(CommandChannelTest, PatternsCompletingOnTheSameByte) {
     for (const MatchCase& c : MatchCases) {
         SCOPED_TRACE(c.name);
-        ReplyPattern table[3] = {};
-        for (int i = 0; i < 3; ++i) std::strcpy(table[i].Text, c.patterns[i]);
+        CommandChannel own(MakeEndings(c.patterns[0], c.patterns[1]), ModemEndings());
         fake::Install();
         fake::QueueReply({{0, c.input}});
-        EXPECT_EQ(SendShellCommand("cmd", WizardState.ReplyBuffer, 4096, 100, table), c.result);
+        EXPECT_EQ(own.SendShellCommand("cmd", 100), c.result);
     }
 }
 
@@ -120,14 +115,14 @@ TEST_F(CommandChannelTest, BytesAfterTheEndingWaitForTheNextCommand) {
 TEST_F(CommandChannelTest, FullBufferWithoutPatternIsNoMatch) {
     fake::QueueReply({{0, std::string(5000, 'x')}});
     EXPECT_EQ(Shell("show sys"), NoMatch);
-    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+    EXPECT_EQ(std::strlen(channel.Reply()), 4095u);
     EXPECT_EQ(fake::PendingBytes(), 5000u - 4095u);
 }
 
 TEST_F(CommandChannelTest, ErrorDrainStopsWhenTheBufferIsFull) {
     fake::QueueReply({{0, "ERROR"}, {10, std::string(5000, 'e')}});
     EXPECT_EQ(Shell("x"), 1);
-    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+    EXPECT_EQ(std::strlen(channel.Reply()), 4095u);
 }
 
 // A closed connection never answers: the command ends at the first report of it, with
@@ -198,7 +193,8 @@ TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {
 TEST_F(CommandChannelTest, RefusedSendReturnsAtOnceWithEmptyReply) {
     for (int result : {0, -1}) {
         fake::Install();
-        std::strcpy(WizardState.ReplyBuffer, "old");
+        fake::QueueReply({{0, "old\r\n>"}});
+        ASSERT_EQ(Shell("show sys"), 0);
         fake::SetSendResult(result);
         fake::QueueReply({{0, "\r\n>"}});
         EXPECT_EQ(Shell("show sys"), NoMatch);
@@ -220,12 +216,13 @@ TEST_F(CommandChannelTest, CommandsThatAreNotOneLineAreNotSent) {
 }
 
 TEST_F(CommandChannelTest, NoDeviceModeSendsNothingAndKeepsTheReply) {
+    fake::QueueReply({{0, "kept\r\n>"}});
+    ASSERT_EQ(Shell("show sys"), 0);
     WizardState.NoDeviceMode = 1;
-    std::strcpy(WizardState.ReplyBuffer, "kept");
     EXPECT_EQ(Shell("show sys"), NoMatch);
     EXPECT_EQ(At("~I98"), NoMatch);
-    EXPECT_TRUE(fake::SentLines().empty());
-    EXPECT_EQ(Reply(), "kept");
+    EXPECT_EQ(fake::SentLines().size(), 1u);
+    EXPECT_EQ(Reply(), "kept\r\n>");
 }
 
 struct AtCase {
