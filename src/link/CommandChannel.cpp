@@ -97,15 +97,23 @@ void CommandChannel::SetWhileWaiting(std::function<void()> callback, int interva
 // time-out.
 CommandChannel::Received CommandChannel::AwaitByte(char& c, uint32_t since, int limitMs) {
     int waitMs = WaitLeftMs(since, limitMs);
-    if (whileWaiting_) waitMs = std::min(waitMs, waitIntervalMs_);
+    // With a callback set, the wait ends when the callback is due, so it runs on time
+    // however the bytes trickle in.
+    if (whileWaiting_) waitMs = std::min(waitMs, CallbackDueInMs());
     c = '\0';
     const int n = Qln.QlnTelnet_RecvBufferWait(&c, 1, waitMs);
-    if (whileWaiting_ && platform::ElapsedMs(lastCallback_) >= static_cast<uint32_t>(waitIntervalMs_)) {
+    if (whileWaiting_ && CallbackDueInMs() == 0) {
         whileWaiting_();
         lastCallback_ = platform::TickCount();
     }
     if (n < 0) return Received::Closed;
     return n > 0 && c != '\0' ? Received::Byte : Received::Nothing;
+}
+
+int CommandChannel::CallbackDueInMs() const {
+    const uint32_t since = platform::ElapsedMs(lastCallback_);
+    const auto interval = static_cast<uint32_t>(waitIntervalMs_);
+    return since >= interval ? 0 : static_cast<int>(interval - since);
 }
 
 // Reads until an ending matches, the line has been idle for more than timeoutMs, the

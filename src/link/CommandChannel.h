@@ -55,9 +55,11 @@ public:
     // The latest command's reply (empty when it was not sent). Kept until the next one.
     const char* Reply() const { return reply_; }
 
-    // Called between the library's reads while a command waits for its reply, at least
-    // every intervalMs (the reads are cut to that length while a callback is set). The
-    // callback must not send commands on this channel. An empty callback removes it.
+    // Called between the library's reads while a command waits for its reply (and while
+    // an "ERROR" text drains), every intervalMs from the send on: the reads are cut short
+    // when the callback is due. The window messages of a waiting program are processed
+    // here. The callback must not send commands on this channel. An empty callback
+    // removes it; without one the reads wait as long as the time-out allows.
     void SetWhileWaiting(std::function<void()> callback, int intervalMs);
 
 private:
@@ -70,6 +72,8 @@ private:
     // The one place a command waits: one byte, waiting at most until the idle time is
     // longer than limitMs; the while-waiting callback runs here.
     Received AwaitByte(char& c, uint32_t since, int limitMs);
+    // Milliseconds until the while-waiting callback is due; 0 when it is.
+    int CallbackDueInMs() const;
 
     ReplyEndings shell_;
     ReplyEndings modem_;

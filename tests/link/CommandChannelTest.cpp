@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FakeBase.h"
 #include "link/CommandChannel.h"
@@ -180,6 +181,52 @@ TEST_F(CommandChannelTest, SilenceIsWaitedOutInWaitsOfUpToASecondThatEndOnTime) 
         EXPECT_EQ(Shell("show sys", c.timeoutMs), c.result) << c.name;
         EXPECT_EQ(fake::Now() - fake::LastSendTime(), c.endsAfterSendMs) << c.name;
         EXPECT_EQ(fake::EmptyWaits(), c.emptyWaits) << c.name;
+    }
+}
+
+// A program processes its window messages while a command waits: the callback runs at
+// least every interval however the reply comes (silence, a trickle, an ERROR text
+// draining), and the command ends as it would without it.
+TEST_F(CommandChannelTest, WhileWaitingCallbackRunsOnTimeAndChangesNothing) {
+    constexpr uint32_t IntervalMs = 250;
+    struct Case {
+        const char* name;
+        Script script;
+        int timeoutMs;
+    };
+    Script trickle;
+    for (char c : std::string("show sys\r\n>")) trickle.push_back({90, std::string(1, c)});
+    const Case cases[] = {
+        {"silent base", {}, 3000},
+        {"a reply trickling in faster than the interval", trickle, 3000},
+        {"silence after part of the reply", {{400, "show"}}, 1000},
+        {"ERROR text drained", {{0, "ERROR"}, {300, ": bad"}, {200, " value"}}, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::Install();
+        fake::QueueReply(c.script);
+        CommandChannel plain;
+        const int plainResult = plain.SendShellCommand("show sys", c.timeoutMs);
+        const uint32_t plainTookMs = fake::Now() - fake::LastSendTime();
+
+        fake::Install();
+        fake::QueueReply(c.script);
+        std::vector<uint32_t> calls;
+        CommandChannel waiting;
+        waiting.SetWhileWaiting([&calls] { calls.push_back(fake::Now()); }, IntervalMs);
+        EXPECT_EQ(waiting.SendShellCommand("show sys", c.timeoutMs), plainResult);
+        EXPECT_STREQ(waiting.Reply(), plain.Reply());
+        const uint32_t sent = fake::LastSendTime();
+        EXPECT_EQ(fake::Now() - sent, plainTookMs);
+
+        ASSERT_FALSE(calls.empty());
+        uint32_t previous = sent;
+        for (uint32_t at : calls) {
+            EXPECT_LE(at - previous, IntervalMs);
+            previous = at;
+        }
+        EXPECT_LE(fake::Now() - previous, IntervalMs);
     }
 }
 
