@@ -52,6 +52,11 @@ const char* PortName(PppoePort port) { return port == PppoePort::Adsl ? "adsl" :
 
 }  // namespace
 
+BaseLink::BaseLink() {
+    const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
+    if (intervalMs > 0) channel_.SetWhileWaiting([] { CurrentLinkHost().WhileCommandWaits(); }, intervalMs);
+}
+
 BaseLink::~BaseLink() {
     if (open_) Close();
 }

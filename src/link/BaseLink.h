@@ -38,7 +38,8 @@ enum class ModemLineMode { Disabled, Pppoe, Pppoa };
 
 class BaseLink {
 public:
-    BaseLink() = default;
+    // The channel's while-waiting callback is the registered LinkHost's, if it asks for one.
+    BaseLink();
     // A connection still open is closed.
     ~BaseLink();
     BaseLink(const BaseLink&) = delete;

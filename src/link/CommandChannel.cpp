@@ -88,6 +88,7 @@ CommandChannel::CommandChannel(const ReplyEndings& shell, const ReplyEndings& mo
 void CommandChannel::SetWhileWaiting(std::function<void()> callback, int intervalMs) {
     whileWaiting_ = std::move(callback);
     waitIntervalMs_ = std::max(intervalMs, 1);
+    lastCallback_ = platform::TickCount();
 }
 
 // One byte from the library, which waits up to the time left for it when none is there
@@ -121,7 +122,6 @@ int CommandChannel::CallbackDueInMs() const {
 // would, only sooner). The idle time restarts with every byte received.
 int CommandChannel::Collect(Collected& reply, int timeoutMs, ReplyEndings& endings, bool retryFirst) {
     uint32_t lastByte = platform::TickCount();
-    lastCallback_ = lastByte;
     int matched = NoMatch;
     while (matched == NoMatch) {
         char c;

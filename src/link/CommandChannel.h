@@ -56,8 +56,8 @@ public:
     const char* Reply() const { return reply_; }
 
     // Called between the library's reads while a command waits for its reply (and while
-    // an "ERROR" text drains), every intervalMs from the send on: the reads are cut short
-    // when the callback is due. The window messages of a waiting program are processed
+    // an "ERROR" text drains), never more than intervalMs after the previous call: the
+    // reads are cut short when the callback is due. The window messages of a waiting program are processed
     // here. The callback must not send commands on this channel. An empty callback
     // removes it; without one the reads wait as long as the time-out allows.
     void SetWhileWaiting(std::function<void()> callback, int intervalMs);

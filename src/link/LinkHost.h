@@ -15,6 +15,12 @@ struct LinkHost {
     virtual void SetWaitCursor(bool wait) { (void)wait; }
     // A failure message: modal, program title as caption, exclamation icon, OK.
     virtual void ShowFailure(const char* text) { (void)text; }
+    // How often a command waiting for the base's reply calls WhileCommandWaits, in
+    // milliseconds; 0: never (the wait is not interrupted). Asked when a BaseLink is made.
+    virtual int CommandWaitIntervalMs() const { return 0; }
+    // Runs while a command waits (the application processes its window messages here).
+    // It must not talk to the base.
+    virtual void WhileCommandWaits() {}
 };
 
 // nullptr puts the do-nothing host back.

@@ -10,7 +10,6 @@
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
-#include "platform/Platform.h"
 #include "state/MessageText.h"
 #include "state/ReportLog.h"
 #include "state/WizardState.h"

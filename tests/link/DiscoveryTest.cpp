@@ -242,6 +242,24 @@ TEST_F(DiscoveryTest, ProbeWithoutAddressReportsTheAddressError) {
     EXPECT_TRUE(Saw("message VARNOXが見つかりません(IPアドレスエラー)。"));
 }
 
+// A host that asks for it is called back while the probe's commands wait: a base that
+// leaves a command unanswered does not stop the program's messages for the time-out.
+TEST_F(DiscoveryTest, ProbeCallsTheHostBackWhileACommandWaits) {
+    struct WaitingHost : RecordingHost {
+        int CommandWaitIntervalMs() const override { return 250; }
+        void WhileCommandWaits() override { calls.push_back(fake::Now()); }
+        std::vector<uint32_t> calls;
+    } waiting;
+    SetLinkHost(&waiting);
+    fake::Shell silent = fake::StandardShell();
+    silent.outputs.erase("show pppoe hub");
+    silent.Install();
+    EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
+    // The query's 15-second time-out, called back every 250 ms.
+    EXPECT_GE(waiting.calls.size(), static_cast<size_t>(StateQueryTimeoutMs / 250));
+    for (size_t i = 1; i < waiting.calls.size(); ++i) EXPECT_LE(waiting.calls[i] - waiting.calls[i - 1], 250u);
+}
+
 TEST_F(DiscoveryTest, ServiceAccountIsHandedOverByteForByte) {
     // A scrambled form may end in any byte, also one that would start a double-byte
     // character; nothing may be cut.
