@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
-#include "link/Discovery.h"
+#include "link/BaseLink.h"
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
@@ -121,9 +120,6 @@ bool BindAndPoint(const support::SimulatedBase& base) {
         std::strcmp(address, "127.0.0.1") != 0)
         return false;
     ResetWizardState();
-    LoadReplyPatterns();
-    CopyText(WizardState.LoginId, DefaultAccount.Id);
-    CopyText(WizardState.LoginPassword, DefaultAccount.Password);
     return true;
 }
 
@@ -132,7 +128,8 @@ bool BindAndPoint(const support::SimulatedBase& base) {
 struct MessageGaps final : LinkHost {
     double last = 0;
     double longest = 0;
-    bool WhileWaiting() override {
+    int CommandWaitIntervalMs() const override { return 200; }
+    bool WhileCommandWaits() override {
         const double now = NowMs();
         longest = std::max(longest, now - last);
         last = now;
@@ -142,17 +139,16 @@ struct MessageGaps final : LinkHost {
 MessageGaps messageGaps;
 
 bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& samples) {
+    BaseLink link;
     bool connected = false;
     for (int i = 0; i <= s.commands; ++i) {
-        if (!connected && ConnectBase(0) != ConnectOk) return false;
+        if (!connected && link.Connect(DefaultAccount.Id, DefaultAccount.Password, false) != ConnectOk) return false;
         connected = !c.reconnect;
         double wall0 = NowMs();
         Usage used0 = Used(RUSAGE_SELF);
         const double longestBefore = messageGaps.longest;
         messageGaps.last = wall0 + CommandPauseMs;  // the pause before sending is the channel's own
-        int result = SendShellCommand(c.command.c_str(), WizardState.ReplyBuffer,
-                                      sizeof WizardState.ReplyBuffer, c.timeoutMs,
-                                      WizardState.PromptPatterns);
+        int result = link.Channel().SendShellCommand(c.command.c_str(), c.timeoutMs);
         double wall1 = NowMs();
         Usage used1 = Used(RUSAGE_SELF);
         messageGaps.longest = std::max(messageGaps.longest, wall1 - messageGaps.last);
@@ -160,7 +156,7 @@ bool TimeWizard(const Settings& s, const BaseCase& c, std::vector<Sample>& sampl
         if (result != c.expectedResult) return false;
         if (i > 0) samples.push_back({wall1 - wall0, used1 - used0});  // the first warms up
     }
-    CloseBase();
+    link.Close();
     return true;
 }
 

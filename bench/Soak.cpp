@@ -1,7 +1,7 @@
 // Soak: does anything grow with use? Two runs against the simulator on loopback.
 //
 // 1. Library cycles: in this one process, N times: log in through the two run-time
-//    libraries (the wizard's ConnectBase: account to the device library, open through
+//    libraries (the wizard's BaseLink::Connect: account to the device library, open through
 //    the status library), send "show sys" through the command channel, write and read
 //    back a status value, close through the status library. Every K cycles it samples
 //    its own open descriptors (/proc/self/fd) and resident memory (VmRSS), and the
@@ -32,8 +32,7 @@
 #include <vector>
 
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
-#include "link/Discovery.h"
+#include "link/BaseLink.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
@@ -130,17 +129,14 @@ bool PointAtBase(const support::SimulatedBase& base) {
 // ---- 1. library cycles ---------------------------------------------------------------
 
 bool OneCycle(int cycle, bool faulty) {
-    CopyText(WizardState.LoginId, DefaultAccount.Id);
-    CopyText(WizardState.LoginPassword, DefaultAccount.Password);
-    if (ConnectBase(0) != ConnectOk) {
+    // One link for the whole soak: each cycle closes straight through the library below.
+    static BaseLink link;
+    if (link.Connect(DefaultAccount.Id, DefaultAccount.Password, false) != ConnectOk) {
         std::fprintf(stderr, "soak: cycle %d: no login\n", cycle);
         return false;
     }
-    const int result = SendShellCommand("show sys", WizardState.ReplyBuffer,
-                                        sizeof WizardState.ReplyBuffer, 15000,
-                                        WizardState.PromptPatterns);
-    const bool answered =
-        faulty || (result == 0 && std::strstr(WizardState.ReplyBuffer, "NAME") != nullptr);
+    const int result = link.Channel().SendShellCommand("show sys", 15000);
+    const bool answered = faulty || (result == 0 && std::strstr(link.Channel().Reply(), "NAME") != nullptr);
     const int value = cycle % 65536;
     const bool stored = Vxt.VxtSetProgress(3, value) == 1 && Vxt.VxtGetProgress(3) == value;
     // Straight through the status library: the wizard's 500 ms pause after closing only
@@ -167,7 +163,6 @@ bool LibraryCycles(const Settings& s, const fs::path& dir) {
         return false;
     const std::string simulator = FindProcess((base.Dir() / "port").string());
     ResetWizardState();
-    LoadReplyPatterns();
 
     std::printf("Library cycles: log in, \"show sys\", status value, close; %d cycles in one process%s%s\n\n",
                 s.cycles, s.fault.empty() ? "" : "; simulator fault ", s.fault.c_str());

@@ -16,6 +16,7 @@
 
 #include "FakeBase.h"
 #include "FuzzSupport.h"
+#include "link/CommandChannel.h"
 #include "link/DeviceStateQuery.h"
 #include "state/WizardState.h"
 
@@ -66,12 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::SetResponder(NextAnswer);
     fake::CloseConnection();
 
-    const int result = QueryDeviceState(choices & 1);
-    FUZZ_CHECK(result == 0 || result == 1);
-    FUZZ_CHECK(Terminated(WizardState.DeviceName));
-    FUZZ_CHECK(Terminated(WizardState.ModemId));
-    FUZZ_CHECK(Terminated(WizardState.ReplyBuffer));
-    if (result == 1) FUZZ_CHECK(fake::SentLines().size() == QueryCommands);
+    CommandChannel channel;
+    BaseState state;
+    const bool result = QueryDeviceState(channel, (choices & 1) != 0, state);
+    FUZZ_CHECK(Terminated(state.DeviceName));
+    FUZZ_CHECK(Terminated(state.ModemId));
+    FUZZ_CHECK(::strnlen(channel.Reply(), ReplyBufferSize) < static_cast<size_t>(ReplyBufferSize));
+    if (result) FUZZ_CHECK(fake::SentLines().size() == QueryCommands);
 
     fake::Uninstall();
     return 0;

@@ -115,13 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The channel's own endings: the shell's (\r\n>, ERROR) are found wherever they
     // complete; the modem's form does not retry a byte, so only what it reports is checked.
-    static bool loaded = false;
-    if (!loaded) {
-        LoadReplyPatterns();
-        loaded = true;
-    }
-    CheckMatching(WizardState.PromptPatterns, reply, true, true);
-    CheckMatching(WizardState.AtPatterns, reply, false, false);
+    static ReplyEndings shell = ShellEndings();
+    static ReplyEndings modem = ModemEndings();
+    CheckMatching(shell.data(), reply, true, true);
+    CheckMatching(modem.data(), reply, false, false);
 
     // The name as an ending of its own, in both forms.
     if (!name.empty() && name.size() < sizeof(ReplyPattern::Text)) {

@@ -10,7 +10,6 @@
 #include "app/PageFrame.h"
 #include "app/Splash.h"
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "link/StatusValues.h"
 #include "platform/Platform.h"
@@ -107,7 +106,6 @@ bool TfrmInstParent::StartUp() {
     state.WindowLeft = 0;
     state.PageHistory.Depth = 0;
     state.SetupStage = ReadWizardProgress();
-    LoadReplyPatterns();
     ApplyCommandLine(argc_, argv_);
     if (state.DebugMode == 1) {
         WriteReportStartLine();

@@ -35,7 +35,8 @@ public:
     // cancel question), the user's clicks and keys are held by the operation. After a
     // Yes the command is given up: the operation ends at its next step, closing what it
     // opened.
-    bool WhileWaiting() override {
+    int CommandWaitIntervalMs() const override { return 200; }
+    bool WhileCommandWaits() override {
         ui::App().ProcessMessages();
         return !BaseOperation::ShutdownRequested();
     }

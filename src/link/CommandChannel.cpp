@@ -6,46 +6,18 @@
 #include <cstring>
 
 #include "link/Binding.h"
-#include "link/LinkHost.h"
 #include "link/TextRoutines.h"
 #include "platform/Platform.h"
 #include "state/ReportLog.h"
+#include "state/WizardState.h"
 
 namespace {
 
 constexpr int ShellLineSize = MaxShellCommandLength + 2;
 constexpr int AtLineSize = MaxAtCommandLength + 4;
 
-enum class Retry { FirstChar, None };
-
-struct Reply {
-    char* text;
-    int size;
-    int stored = 0;
-
-    bool Full() const { return stored >= size - 1; }
-    void Append(char c) {
-        text[stored++] = c;
-        text[stored] = '\0';
-    }
-};
-
-void ResetMatchPositions(ReplyPattern* patterns) {
-    for (ReplyPattern* p = patterns; p->Text[0] != '\0'; ++p) p->MatchPos = 0;
-}
-
-enum class Received { Byte, Nothing, Closed };
-
-// One byte from the library, which waits up to waitMs for it when none is there and
-// hands it over the moment it is readable. A zero byte counts as nothing. Closed: the
-// library has no open connection any more, so nothing will ever come; it says so at
-// once, without waiting, and polling on would only burn the processor until the
-// time-out.
-Received ReceiveByte(char& c, int waitMs) {
-    c = '\0';
-    const int n = Qln.QlnTelnet_RecvBufferWait(&c, 1, waitMs);
-    if (n < 0) return Received::Closed;
-    return n > 0 && c != '\0' ? Received::Byte : Received::Nothing;
+void ResetMatchPositions(ReplyEndings& endings) {
+    for (ReplyPattern* p = endings.data(); p->Text[0] != '\0'; ++p) p->MatchPos = 0;
 }
 
 bool IdleLongerThan(uint32_t since, int limitMs) {
@@ -56,77 +28,13 @@ bool IdleLongerThan(uint32_t since, int limitMs) {
 // limitMs, and not a millisecond more. Waiting there instead of in short slices lets a
 // silent base cost one wake-up per time-out rather than one every few milliseconds,
 // while the time-out still ends on time; 0 once it has passed.
-// A fifth of a second at most, though: in between the application processes its
-// messages (LinkHost::WhileWaiting), and the time-out runs on the program's clock while
-// the library waits on the system's, which need not run alike (a clock set meanwhile, a
-// test's faster clock), so the channel looks at its own clock that often too.
+// At most a second at a time, though: the time-out runs on the program's clock and the
+// library waits on the system's, which need not run alike (a clock set meanwhile, a
+// test's faster clock), so the channel looks at its own clock at least once a second.
 int WaitLeftMs(uint32_t since, int limitMs) {
-    constexpr int64_t LongestWaitMs = LinkHost::WhileWaitingEveryMs;
+    constexpr int64_t LongestWaitMs = 1000;
     const int64_t left = int64_t{limitMs < 0 ? 0 : limitMs} + 1 - platform::ElapsedMs(since);
     return left > 0 ? static_cast<int>(std::min(left, LongestWaitMs)) : 0;
-}
-
-// Lets the application process its messages when the last time is WhileWaitingEveryMs
-// ago: a reply dripping in byte by byte keeps the windows answering as a silent base does.
-// False when the application wants the wait given up.
-bool KeepResponsive(uint32_t& lastCall) {
-    if (platform::ElapsedMs(lastCall) < static_cast<uint32_t>(LinkHost::WhileWaitingEveryMs)) return true;
-    const bool goOn = CurrentLinkHost().WhileWaiting();
-    lastCall = platform::TickCount();
-    return goOn;
-}
-
-// The library's wait ends no later than the next call to the application is due, so that
-// bytes dripping in cannot stretch the time between two calls.
-int WaitUntilDue(int waitMs, uint32_t lastCall) {
-    const int64_t due = int64_t{LinkHost::WhileWaitingEveryMs} - platform::ElapsedMs(lastCall);
-    return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(waitMs, due)));
-}
-
-// Reads until an ending matches, the line has been idle for more than timeoutMs, the
-// reply is full, or the connection has closed (which ends the command as its time-out
-// would, only sooner). The idle time restarts with every byte received.
-int CollectReply(Reply& reply, int timeoutMs, ReplyPattern* patterns, Retry retry) {
-    uint32_t lastByte = platform::TickCount();
-    uint32_t lastCall = lastByte;
-    int matched = NoMatch;
-    while (matched == NoMatch) {
-        char c;
-        if (!KeepResponsive(lastCall)) break;
-        const int waitMs = WaitLeftMs(lastByte, timeoutMs);
-        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
-        if (received == Received::Closed) break;
-        if (received == Received::Nothing) {
-            if (IdleLongerThan(lastByte, timeoutMs)) break;
-            // Back before the time was up: a zero byte, telnet negotiation only, or a
-            // library without the waiting receive.
-            continue;
-        }
-        reply.Append(c);
-        matched = MatchReplyByte(patterns, c, retry == Retry::FirstChar);
-        lastByte = platform::TickCount();
-        if (reply.Full()) break;
-    }
-    return matched;
-}
-
-// The reason follows "ERROR" without a known ending: take what keeps coming until the
-// line has been silent for a while.
-void DrainErrorText(Reply& reply) {
-    uint32_t lastByte = platform::TickCount();
-    uint32_t lastCall = lastByte;
-    while (!reply.Full()) {
-        char c;
-        if (!KeepResponsive(lastCall)) break;
-        const int waitMs = WaitLeftMs(lastByte, ErrorDrainSilenceMs);
-        const Received received = ReceiveByte(c, waitMs > 0 ? WaitUntilDue(waitMs, lastCall) : 0);
-        if (received == Received::Byte) {
-            reply.Append(c);
-            lastByte = platform::TickCount();
-        } else if (received == Received::Closed || IdleLongerThan(lastByte, ErrorDrainSilenceMs)) {
-            break;
-        }
-    }
 }
 
 bool IsSingleLine(const char* command) {
@@ -141,22 +49,125 @@ void LogReply(const char* reply) {
     if (WizardState.DebugMode) AppendReport(ReportHeadingReceived, reply);
 }
 
-// What both forms share before anything is sent. False: do not send.
-bool PrepareCommand(const char* command, int maxLength, char* reply, int replySize,
-                    ReplyPattern* patterns) {
-    if (WizardState.NoDeviceMode) return false;
-    if (reply == nullptr || replySize < 2 || command == nullptr) return false;
-    reply[0] = '\0';
-    ResetMatchPositions(patterns);
-    return std::strlen(command) <= static_cast<size_t>(maxLength) && IsSingleLine(command);
-}
-
-void SetPattern(ReplyPattern& entry, const char* text) {
+void SetEnding(ReplyPattern& entry, const char* text) {
     std::snprintf(entry.Text, sizeof entry.Text, "%s", text);
     entry.MatchPos = 0;
 }
 
 }  // namespace
+
+struct CommandChannel::Collected {
+    char* text;
+    int size;
+    int stored = 0;
+
+    bool Full() const { return stored >= size - 1; }
+    void Append(char c) {
+        text[stored++] = c;
+        text[stored] = '\0';
+    }
+};
+
+ReplyEndings MakeEndings(const char* first, const char* second) {
+    ReplyEndings endings{};
+    SetEnding(endings[0], first);
+    SetEnding(endings[1], second);
+    SetEnding(endings[2], "");
+    return endings;
+}
+
+ReplyEndings ShellEndings() { return MakeEndings("\r\n>", "ERROR"); }
+
+ReplyEndings ModemEndings() { return MakeEndings("\nOK\r", "\nERROR\r"); }
+
+CommandChannel::CommandChannel() : CommandChannel(ShellEndings(), ModemEndings()) {}
+
+CommandChannel::CommandChannel(const ReplyEndings& shell, const ReplyEndings& modem)
+    : shell_(shell), modem_(modem) {}
+
+void CommandChannel::SetWhileWaiting(std::function<bool()> callback, int intervalMs) {
+    whileWaiting_ = std::move(callback);
+    waitIntervalMs_ = std::max(intervalMs, 1);
+    lastCallback_ = platform::TickCount();
+}
+
+// One byte from the library, which waits up to the time left for it when none is there
+// and hands it over the moment it is readable. A zero byte counts as nothing. Closed: the
+// library has no open connection any more, so nothing will ever come; it says so at
+// once, without waiting, and polling on would only burn the processor until the
+// time-out.
+CommandChannel::Received CommandChannel::AwaitByte(char& c, uint32_t since, int limitMs) {
+    int waitMs = WaitLeftMs(since, limitMs);
+    // With a callback set, the wait ends when the callback is due, so it runs on time
+    // however the bytes trickle in.
+    if (whileWaiting_) waitMs = std::min(waitMs, CallbackDueInMs());
+    c = '\0';
+    const int n = Qln.QlnTelnet_RecvBufferWait(&c, 1, waitMs);
+    if (whileWaiting_ && CallbackDueInMs() == 0) {
+        const bool goOn = whileWaiting_();
+        lastCallback_ = platform::TickCount();
+        // Given up for the program's end: the command ends unanswered, as on a closed
+        // connection (what arrived with this read is of no use any more).
+        if (!goOn) return Received::Closed;
+    }
+    if (n < 0) return Received::Closed;
+    return n > 0 && c != '\0' ? Received::Byte : Received::Nothing;
+}
+
+int CommandChannel::CallbackDueInMs() const {
+    const uint32_t since = platform::ElapsedMs(lastCallback_);
+    const auto interval = static_cast<uint32_t>(waitIntervalMs_);
+    return since >= interval ? 0 : static_cast<int>(interval - since);
+}
+
+// Reads until an ending matches, the line has been idle for more than timeoutMs, the
+// reply is full, or the connection has closed (which ends the command as its time-out
+// would, only sooner). The idle time restarts with every byte received.
+int CommandChannel::Collect(Collected& reply, int timeoutMs, ReplyEndings& endings, bool retryFirst) {
+    uint32_t lastByte = platform::TickCount();
+    int matched = NoMatch;
+    while (matched == NoMatch) {
+        char c;
+        const Received received = AwaitByte(c, lastByte, timeoutMs);
+        if (received == Received::Closed) break;
+        if (received == Received::Nothing) {
+            if (IdleLongerThan(lastByte, timeoutMs)) break;
+            // Back before the time was up: a zero byte, telnet negotiation only, a
+            // library without the waiting receive, or a wait cut short for the callback.
+            continue;
+        }
+        reply.Append(c);
+        matched = MatchReplyByte(endings.data(), c, retryFirst);
+        lastByte = platform::TickCount();
+        if (reply.Full()) break;
+    }
+    return matched;
+}
+
+// The reason follows "ERROR" without a known ending: take what keeps coming until the
+// line has been silent for a while.
+void CommandChannel::DrainErrorText(Collected& reply) {
+    uint32_t lastByte = platform::TickCount();
+    while (!reply.Full()) {
+        char c;
+        const Received received = AwaitByte(c, lastByte, ErrorDrainSilenceMs);
+        if (received == Received::Byte) {
+            reply.Append(c);
+            lastByte = platform::TickCount();
+        } else if (received == Received::Closed || IdleLongerThan(lastByte, ErrorDrainSilenceMs)) {
+            break;
+        }
+    }
+}
+
+// What both forms share before anything is sent. False: do not send.
+bool CommandChannel::Prepare(const char* command, int maxLength, ReplyEndings& endings) {
+    if (WizardState.NoDeviceMode) return false;
+    if (command == nullptr) return false;
+    reply_[0] = '\0';
+    ResetMatchPositions(endings);
+    return std::strlen(command) <= static_cast<size_t>(maxLength) && IsSingleLine(command);
+}
 
 int MatchReplyByte(ReplyPattern* patterns, char c, bool retryFirst) {
     int candidate = NoMatch;
@@ -178,45 +189,32 @@ int MatchReplyByte(ReplyPattern* patterns, char c, bool retryFirst) {
     return candidate;
 }
 
-int SendShellCommand(const char* command, char* reply, int replySize, int timeoutMs,
-                     ReplyPattern* patterns) {
-    if (!PrepareCommand(command, MaxShellCommandLength, reply, replySize, patterns))
-        return NoMatch;
+int CommandChannel::SendShellCommand(const char* command, int timeoutMs) {
+    if (!Prepare(command, MaxShellCommandLength, shell_)) return NoMatch;
     platform::SleepMs(CommandPauseMs);
     char line[ShellLineSize];
     std::snprintf(line, sizeof line, "%s\r", command);
     if (!SendLine(line)) return NoMatch;
 
-    Reply collected{reply, replySize};
-    int matched = CollectReply(collected, timeoutMs, patterns, Retry::FirstChar);
-    if (matched != NoMatch && std::strcmp(patterns[matched].Text, "ERROR") == 0)
+    Collected collected{reply_, ReplyBufferSize};
+    int matched = Collect(collected, timeoutMs, shell_, true);
+    if (matched != NoMatch && std::strcmp(shell_[static_cast<size_t>(matched)].Text, "ERROR") == 0)
         DrainErrorText(collected);
-    LogReply(reply);
+    LogReply(reply_);
     return matched;
 }
 
-int SendAtCommand(const char* command, char* reply, int replySize, int timeoutMs) {
-    ReplyPattern* patterns = WizardState.AtPatterns;
-    if (!PrepareCommand(command, MaxAtCommandLength, reply, replySize, patterns))
-        return NoMatch;
+int CommandChannel::SendAtCommand(const char* command, int timeoutMs) {
+    if (!Prepare(command, MaxAtCommandLength, modem_)) return NoMatch;
     platform::SleepMs(CommandPauseMs);
     char line[AtLineSize];
     std::snprintf(line, sizeof line, "AT%s\r", command);
     if (!SendLine(line)) return NoMatch;
 
-    Reply collected{reply, replySize};
-    int matched = CollectReply(collected, timeoutMs, patterns, Retry::None);
+    Collected collected{reply_, ReplyBufferSize};
+    int matched = Collect(collected, timeoutMs, modem_, false);
     // The clean form is never longer than the reply, so it fits where the reply was.
-    std::snprintf(reply, static_cast<size_t>(replySize), "%s", CleanAtReply(reply));
-    LogReply(reply);
+    std::snprintf(reply_, sizeof reply_, "%s", CleanAtReply(reply_));
+    LogReply(reply_);
     return matched;
-}
-
-void LoadReplyPatterns() {
-    SetPattern(WizardState.PromptPatterns[0], "\r\n>");
-    SetPattern(WizardState.PromptPatterns[1], "ERROR");
-    SetPattern(WizardState.PromptPatterns[2], "");
-    SetPattern(WizardState.AtPatterns[0], "\nOK\r");
-    SetPattern(WizardState.AtPatterns[1], "\nERROR\r");
-    SetPattern(WizardState.AtPatterns[2], "");
 }

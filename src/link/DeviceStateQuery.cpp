@@ -4,7 +4,6 @@
 
 #include "link/CommandChannel.h"
 #include "link/TextRoutines.h"
-#include "state/WizardState.h"
 
 namespace {
 
@@ -37,27 +36,48 @@ int ClassifyValue(const char* value, const Keyword (&keywords)[N], int other) {
     return other;
 }
 
-// The code of the field's value, `absent` when the reply lacks the field.
+enum class ModemReply { Answered, NoModem, Failed };
+
+// One pass of the query: the channel it talks over and the state it fills in.
+class Query {
+public:
+    Query(CommandChannel& channel, BaseState& state) : channel_(channel), s_(state) {}
+    bool Run(bool readName);
+
+private:
+    bool ReadSystem(bool readName);
+    bool ReadDeviceStatus(bool& internalModem);
+    bool ReadPppoeHub();
+    bool ReadModemId(bool internalModem);
+    bool ReadLineState(bool internalModem);
+    void AdjustModeForInternalModem();
+
+    bool Shell(const char* command, int timeoutMs);
+    ModemReply Modem(const char* command, bool internalModem);
+    const char* ModemAnswer() const;
+        template <size_t N>
+    int ReadField(const char* name, int limit, const Keyword (&keywords)[N], int other, int absent) const;
+
+    CommandChannel& channel_;
+    BaseState& s_;
+};
+
 template <size_t N>
-int ReadField(const char* name, int limit, const Keyword (&keywords)[N], int other,
-              int absent) {
+int Query::ReadField(const char* name, int limit, const Keyword (&keywords)[N], int other,
+                     int absent) const {
     char value[SysFieldLimit];
-    if (!FindReplyField(name, WizardState.ReplyBuffer, value, limit)) return absent;
+    if (!FindReplyField(name, channel_.Reply(), value, limit)) return absent;
     return ClassifyValue(value, keywords, other);
 }
 
-bool Shell(const char* command, int timeoutMs) {
-    return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                            timeoutMs, WizardState.PromptPatterns) == 0;
+bool Query::Shell(const char* command, int timeoutMs) {
+    return channel_.SendShellCommand(command, timeoutMs) == 0;
 }
-
-enum class ModemReply { Answered, NoModem, Failed };
 
 // A base that reports no internal modem refuses modem commands ("ERROR"); that is its
 // answer, not a failure, or such a base could never be set up.
-ModemReply Modem(const char* command, bool internalModem) {
-    int result = SendAtCommand(command, WizardState.ReplyBuffer,
-                               sizeof WizardState.ReplyBuffer, ModemQueryTimeoutMs);
+ModemReply Query::Modem(const char* command, bool internalModem) {
+    int result = channel_.SendAtCommand(command, ModemQueryTimeoutMs);
     if (result == 0) return ModemReply::Answered;
     if (result == 1 && !internalModem) return ModemReply::NoModem;
     return ModemReply::Failed;
@@ -65,77 +85,83 @@ ModemReply Modem(const char* command, bool internalModem) {
 
 // The modem's answer behind the echo and the line breaks after it; nullptr when the
 // reply is shorter than the echo.
-const char* ModemAnswer() {
-    const char* reply = WizardState.ReplyBuffer;
+const char* Query::ModemAnswer() const {
+    const char* reply = channel_.Reply();
     if (std::strlen(reply) < AtEchoLength) return nullptr;
     const char* p = reply + AtEchoLength;
     while (*p == '\r' || *p == '\n') ++p;
     return p;
 }
 
-bool ReadSystem(int readName) {
+bool Query::ReadSystem(bool readName) {
     if (!Shell("show sys", StateQueryTimeoutMs)) return false;
-    WizardState.SysMode = ReadField("MODE", SysFieldLimit, ModeKeywords, ModeHub, ModeDialup);
+    s_.SysMode = ReadField("MODE", SysFieldLimit, ModeKeywords, ModeHub, ModeDialup);
     char name[SysFieldLimit];
-    if (readName && FindReplyField("NAME", WizardState.ReplyBuffer, name, SysFieldLimit))
-        CopyText(WizardState.DeviceName, name);
-    WizardState.AdslMode = ReadField("ADSLMODE", SysFieldLimit, AdslModeKeywords, AdslModeOther, AdslModeUnknown);
+    if (readName && FindReplyField("NAME", channel_.Reply(), name, SysFieldLimit)) {
+        CopyText(s_.DeviceName, name);
+        s_.NameRead = true;
+    }
+    s_.AdslMode = ReadField("ADSLMODE", SysFieldLimit, AdslModeKeywords, AdslModeOther, AdslModeUnknown);
     const Keyword included[] = {{"include", 1}};
-    WizardState.AdslIncluded = ReadField("ADSL", SysFieldLimit, included, 0, 0);
+    s_.AdslIncluded = ReadField("ADSL", SysFieldLimit, included, 0, 0);
     return true;
 }
 
 // internalModem: whether the base itself (not an override) reports an internal modem.
-bool ReadDeviceStatus(bool& internalModem) {
+bool Query::ReadDeviceStatus(bool& internalModem) {
     if (!Shell("show status device", StateQueryTimeoutMs)) return false;
     int baseType = ReadField("SYSTEM\r\n     MODE", SysFieldLimit, BaseTypeKeywords, BaseOtherType, BaseOtherType);
-    WizardState.BaseType = Overridden(baseType, WizardState.BaseTypeOverride);
+    s_.BaseType = Overridden(baseType, WizardState.BaseTypeOverride);
     int modemType = ReadField("     ADSL_MODEM", SysFieldLimit, ModemTypeKeywords, ModemNone, ModemNone);
-    WizardState.ModemType = Overridden(modemType, WizardState.ModemTypeOverride);
+    s_.ModemType = Overridden(modemType, WizardState.ModemTypeOverride);
     internalModem = modemType == ModemInternal;
     return true;
 }
 
-bool ReadPppoeHub() {
+bool Query::ReadPppoeHub() {
     if (!Shell("show pppoe hub", StateQueryTimeoutMs)) return false;
-    WizardState.PppoeHub = ReadField("HUB", HubFieldLimit, EtherKeywords, 1, -1);
-    WizardState.PppoeChange = ReadField("CHANGE", HubFieldLimit, EtherKeywords, 1, -1);
+    s_.PppoeHub = ReadField("HUB", HubFieldLimit, EtherKeywords, 1, -1);
+    s_.PppoeChange = ReadField("CHANGE", HubFieldLimit, EtherKeywords, 1, -1);
     return true;
 }
 
-bool ReadModemId(bool internalModem) {
+bool Query::ReadModemId(bool internalModem) {
     ModemReply kind = Modem("~I98", internalModem);
     if (kind == ModemReply::Failed) return false;
     const char* answer = kind == ModemReply::Answered ? ModemAnswer() : nullptr;
-    CopyText(WizardState.ModemId, answer ? CutAtChar(answer, '\r', ModemIdLimit) : "");
+    CopyText(s_.ModemId, answer ? CutAtChar(answer, '\r', ModemIdLimit) : "");
     return true;
 }
 
-bool ReadLineState(bool internalModem) {
+bool Query::ReadLineState(bool internalModem) {
     ModemReply kind = Modem("~I99", internalModem);
     if (kind == ModemReply::Failed) return false;
     const char* answer = kind == ModemReply::Answered ? ModemAnswer() : nullptr;
-    WizardState.DslLineState = answer ? ClassifyValue(answer, LineStateKeywords, 2) : 2;
+    s_.DslLineState = answer ? ClassifyValue(answer, LineStateKeywords, 2) : 2;
     return true;
 }
 
 // A base whose internal modem carries the line reports its PPPoE/PPPoA mode through the
 // modem's settings rather than through "MODE".
-void AdjustModeForInternalModem() {
-    if (WizardState.ModemType != ModemInternal || WizardState.AdslIncluded != 1) return;
-    if (WizardState.AdslMode == AdslModePppoe) WizardState.SysMode = ModePppoe;
-    if (WizardState.AdslMode == AdslModePppoa) WizardState.SysMode = ModePppoa;
+void Query::AdjustModeForInternalModem() {
+    if (s_.ModemType != ModemInternal || s_.AdslIncluded != 1) return;
+    if (s_.AdslMode == AdslModePppoe) s_.SysMode = ModePppoe;
+    if (s_.AdslMode == AdslModePppoa) s_.SysMode = ModePppoa;
+}
+
+bool Query::Run(bool readName) {
+    bool internalModem = false;
+    if (!ReadSystem(readName) || !ReadDeviceStatus(internalModem) || !ReadPppoeHub() ||
+        !ReadModemId(internalModem) || !ReadLineState(internalModem))
+        return false;
+    // Brings the shell back to a bare prompt; what it answers does not matter.
+    Shell("", ClosingCommandTimeoutMs);
+    AdjustModeForInternalModem();
+    return true;
 }
 
 }  // namespace
 
-int QueryDeviceState(int readName) {
-    bool internalModem = false;
-    if (!ReadSystem(readName) || !ReadDeviceStatus(internalModem) || !ReadPppoeHub() ||
-        !ReadModemId(internalModem) || !ReadLineState(internalModem))
-        return 0;
-    // Brings the shell back to a bare prompt; what it answers does not matter.
-    Shell("", ClosingCommandTimeoutMs);
-    AdjustModeForInternalModem();
-    return 1;
+bool QueryDeviceState(CommandChannel& channel, bool readName, BaseState& state) {
+    return Query(channel, state).Run(readName);
 }

@@ -15,12 +15,14 @@ struct LinkHost {
     virtual void SetWaitCursor(bool wait) { (void)wait; }
     // A failure message: modal, program title as caption, exclamation icon, OK.
     virtual void ShowFailure(const char* text) { (void)text; }
-    // Called while a command waits for the base's reply, at least every
-    // WhileWaitingEveryMs: the application processes its messages there, so that its
-    // windows never stop answering. False: the user has chosen to end the program; the
-    // command stops waiting and ends unanswered, as on a closed connection.
-    virtual bool WhileWaiting() { return true; }
-    static constexpr int WhileWaitingEveryMs = 200;
+    // How often a command waiting for the base's reply calls WhileCommandWaits, in
+    // milliseconds; 0: never (the wait is not interrupted). Asked when a BaseLink is made.
+    virtual int CommandWaitIntervalMs() const { return 0; }
+    // Runs while a command waits (the application processes its window messages here, so
+    // that its windows never stop answering). It must not talk to the base. False: the
+    // user has chosen to end the program; the command stops waiting and ends unanswered,
+    // as on a closed connection.
+    virtual bool WhileCommandWaits() { return true; }
 };
 
 // nullptr puts the do-nothing host back.

@@ -110,12 +110,29 @@ void TfrmBaseSecurity::FormCreate() {
 void TfrmBaseSecurity::FormShow() {
     InstallHintHandler();
     if (ProbePending != 1) return;  // later showings keep what the user left
-    WizardState.SecurityState = ProbeSecurity();
+    ProbeBase();
     ShowSecurityState();
     ProbePending = 0;
 }
 
-int TfrmBaseSecurity::ProbeSecurity() {
+namespace {
+
+void KeepBaseState(const BaseState& base) {
+    WizardState.SysMode = base.SysMode;
+    if (base.NameRead) CopyText(WizardState.DeviceName, base.DeviceName);
+    WizardState.AdslMode = base.AdslMode;
+    WizardState.AdslIncluded = base.AdslIncluded;
+    WizardState.BaseType = base.BaseType;
+    WizardState.ModemType = base.ModemType;
+    WizardState.PppoeHub = base.PppoeHub;
+    WizardState.PppoeChange = base.PppoeChange;
+    CopyText(WizardState.ModemId, base.ModemId);
+    WizardState.DslLineState = base.DslLineState;
+}
+
+}  // namespace
+
+void TfrmBaseSecurity::ProbeBase() {
     lacksServiceAccount_ = false;
     if (WizardState.NoDeviceMode == 0) {
         // Read again on every probe: a retry after the file was mended needs no restart.
@@ -125,13 +142,25 @@ int TfrmBaseSecurity::ProbeSecurity() {
             lacksServiceAccount_ = true;
             ui::App().MessageBox(ServiceAccountTroubleText(trouble), AppStrings[AppTitle], ui::MsgIcon::Warning,
                                  ui::MsgButtons::Ok, this);
-            return SecurityProbeFailed;
+            WizardState.SecurityState = SecurityProbeFailed;
+            return;
         }
     }
-    // The busy window processes messages while the base is asked; a Yes to the cancel
-    // question then must wait until the libraries are no longer in use.
-    BaseOperation operation;
-    return ::ProbeSecurity();
+    ProbeFindings found;
+    {
+        // The busy window processes messages while the base is asked; a Yes to the cancel
+        // question then must wait until the libraries are no longer in use.
+        BaseOperation operation;
+        found = ProbeSecurity();
+    }
+    WizardState.SecurityState = found.Security;
+    if (found.StateRead) {
+        KeepBaseState(found.State);
+    } else if (WizardState.NoDeviceMode) {
+        // Without a base the start-up overrides stand for what it would have said.
+        WizardState.BaseType = Overridden(WizardState.BaseType, WizardState.BaseTypeOverride);
+        WizardState.ModemType = Overridden(WizardState.ModemType, WizardState.ModemTypeOverride);
+    }
 }
 
 void TfrmBaseSecurity::ShowSecurityState() {
@@ -171,7 +200,7 @@ void TfrmBaseSecurity::btnNextClick() {
             GoToLinePage();
             return;
         default:
-            WizardState.SecurityState = ProbeSecurity();
+            ProbeBase();
             ShowSecurityState();
             // The base answered and asks for a password: the user types next, not clicks.
             if (WizardState.SecurityState == SecurityNoPassword) txtPW.SetFocus();

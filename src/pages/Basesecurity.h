@@ -26,10 +26,10 @@ public:
     void btnNextClick();
     // Lays the page out for WizardState.SecurityState.
     void ShowSecurityState();
-    // The login probe, run as a base operation; returns the new SecurityState. The
+    // The login probe, run as a base operation; what it found goes into the record. The
     // installation's service account is read afresh first: without one no login is
     // tried, the user is told what the installation lacks, and the probe counts as failed.
-    int ProbeSecurity();
+    void ProbeBase();
 
 private:
     // Checks the two fields in order; on a failure shows its message, moves the focus

@@ -2,19 +2,14 @@
 // logged-in shell connection it sends the settings built from the wizard state, saves
 // them, has the base restart and waits for it, records the dial-up choice and moves on
 // to the end page. The page shows each stage as a line and a bar while it runs.
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "app/Splash.h"
-#include "link/CommandChannel.h"
-#include "link/Discovery.h"
-#include "link/Restart.h"
-#include "link/TextRoutines.h"
+#include "link/BaseLink.h"
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
-#include "platform/Platform.h"
 #include "state/MessageText.h"
 #include "state/ReportLog.h"
 #include "state/WizardState.h"
@@ -22,20 +17,6 @@
 
 namespace {
 
-// Indexed by SelectedMode; the sixth entry of each is never used.
-const char* const SysModeCommands[6] = {
-    "sys mode router", "sys mode hub", "sys mode router2", "sys mode router3", "sys mode router4", "",
-};
-const char* const WanModeCommands[6] = {
-    "entry wan 22 connection mode dialup", "entry wan 22 connection mode hub",
-    "entry wan 22 connection mode lan",    "entry wan 22 connection mode pppoe",
-    "entry wan 22 connection mode pppoa",  "",
-};
-constexpr int32_t ModeCommandCount = 5;
-constexpr int AtmEntry = 1;
-
-constexpr int CommandTimeoutMs = 30000;
-constexpr size_t CommandTextSize = 320;
 // The base's wireless link needs this long to come back after the password and name.
 constexpr uint32_t WirelessWaitMs = 15000;
 constexpr int BarStep = 5;
@@ -56,16 +37,6 @@ const char* const AtmVciFailed = "%sへのコマンド送信に失敗しまし�
 const char* const AtmVpiFailed = "%sへのコマンド送信に失敗しました\nコマンド：内蔵ADSLモデム設定 - VPI値";
 const char* const AdslModeFailed = "%sへのコマンド送信に失敗しました\nコマンド：ADSLモード設定";
 const char* const SaveFailed = "%sへのコマンド送信に失敗しました。\nコマンド：設定値保存";
-
-// The command text in its fixed buffer; empty when it does not fit, since a cut
-// command (a password or a name cut short) must never reach the base.
-template <class... Args>
-std::string CommandText(const char* format, Args... args) {
-    char text[CommandTextSize];
-    const int n = std::snprintf(text, sizeof text, format, args...);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof text) return {};
-    return text;
-}
 
 bool InternalModemInUse() { return WizardState.ModemType == ModemInternal && WizardState.UseInternalModem == 1; }
 
@@ -98,23 +69,21 @@ private:
     bool RestartAndWait();
     void RecordDialup();
 
-    // The base's verdict on one command: only the shell prompt counts as accepted.
-    bool Accepted(const std::string& command);
-    // Sends the command; on refusal takes the failure exit with the message.
-    bool Send(const std::string& command, const char* failure);
+    // The base's verdict on one setting; on refusal takes the failure exit with the message.
+    bool Sent(bool accepted, const char* failure);
     void AddLine(const std::string& text);
     void StepBar();
     // The failure exit: message, only Cancel left enabled, connection closed.
     bool Fail(const char* format);
     // The user has chosen to end the wizard: close what is open and send nothing more.
     bool StopRequested();
-    // Opens the shell connection with the login in WizardState; once open it is this
-    // run's to close. Returns ConnectBase's result.
-    int Connect();
+    // Opens the shell connection with the account; once open it is this run's to close.
+    int Connect(const char* id, const char* password);
     // Closes the shell connection if this run opened it.
     void Disconnect();
 
     TfrmSetting& page_;
+    BaseLink base_;
     bool connected_ = false;
 };
 
@@ -147,7 +116,7 @@ RegistrationRun::Outcome RegistrationRun::SendAndSave() {
     if (!SendOperationMode() || !SendModemUse() || !SendAdslMode()) return Outcome::Failed;
 
     AddLine(ProductName() + "の設定値の保存");
-    if (!Send("save sys", SaveFailed)) return Outcome::Failed;
+    if (!Sent(base_.SaveSystem(), SaveFailed)) return Outcome::Failed;
     StepBar();
     return Outcome::Registered;
 }
@@ -166,9 +135,7 @@ void RegistrationRun::EnterProgressLayout() {
 }
 
 RegistrationRun::Login RegistrationRun::LogInWithDefaultAccount() {
-    CopyText(WizardState.LoginId, DefaultAccount.Id);
-    CopyText(WizardState.LoginPassword, DefaultAccount.Password);
-    switch (Connect()) {
+    switch (Connect(DefaultAccount.Id, DefaultAccount.Password)) {
         case ConnectOk:
             return Login::LoggedIn;
         case ConnectAccountFailed:
@@ -189,13 +156,12 @@ RegistrationRun::Login RegistrationRun::LogInWithDefaultAccount() {
 // The base has an administrator password that the wizard does not know: ask for it, and
 // ask again for as long as the base refuses it.
 RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
-    CopyText(WizardState.LoginId, "Admin");
     for (;;) {
         if (AskAdminPassword() == 0) {
             page_.RestoreConfirmView();
             return Login::Cancelled;
         }
-        switch (Connect()) {
+        switch (Connect("Admin", WizardState.LoginPassword)) {
             case ConnectOk:
                 return Login::LoggedIn;
             case ConnectAccountFailed:
@@ -215,14 +181,11 @@ RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
 bool RegistrationRun::SendFirstTimeSettings() {
     const WizardStateRecord& s = WizardState;
     AddLine(ProductName() + "の管理者用パスワードの登録");
-    if (!Send(CommandText("%s %s,%s,%s", "admin", DefaultAccount.Password, s.NewPassword, s.NewPassword),
-              PasswordCommandFailed)) {
-        return false;
-    }
+    if (!Sent(base_.SetAdminPassword(DefaultAccount.Password, s.NewPassword), PasswordCommandFailed)) return false;
     StepBar();
 
     AddLine(ProductName() + "の装置名の登録");
-    if (!Send(CommandText("%s %s", "sys name", s.DeviceName), NameCommandFailed)) return false;
+    if (!Sent(base_.SetDeviceName(s.DeviceName), NameCommandFailed)) return false;
     StepBar();
 
     AddLine(ProductName() + "の無線通信の復帰待ち(15秒お待ちください)");
@@ -231,24 +194,20 @@ bool RegistrationRun::SendFirstTimeSettings() {
     StepBar();
 
     AddLine(ProductName() + "に現在時刻を登録");
-    const std::string now = platform::LocalTimeText(platform::TimePattern::ClockCommand);
     // A clock left unset is no reason to stop.
-    if (!Accepted(CommandText("%s %s", "time", now.c_str()))) TraceIgnoredFailure("time: the base did not take the clock");
+    if (!base_.SetClockToNow()) TraceIgnoredFailure("time: the base did not take the clock");
     StepBar();
     return true;
 }
 
 bool RegistrationRun::SendOperationMode() {
     const int32_t mode = WizardState.SelectedMode;
-    const bool knownMode = mode >= 0 && mode < ModeCommandCount;
+    const bool knownMode = mode >= 0 && mode < static_cast<int32_t>(std::size(ModeNames));
     AddLine(ProductName() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
     if (!knownMode) return Fail(ModeCommandFailed);
-    // Through the internal modem the base routes as "router"; PPPoE or PPPoA is then
-    // the modem's business.
-    const bool throughModem = InternalModemInUse() && (mode == ModePppoe || mode == ModePppoa);
-    if (!Send(SysModeCommands[throughModem ? ModeDialup : mode], ModeCommandFailed)) return false;
+    if (!Sent(base_.SetOperationMode(mode, InternalModemInUse()), ModeCommandFailed)) return false;
     // The WAN entry follows the mode on its own if refused.
-    if (!Accepted(WanModeCommands[mode])) TraceIgnoredFailure("entry wan 22 connection mode: refused");
+    if (!base_.SetWanEntry(mode)) TraceIgnoredFailure("entry wan 22 connection mode: refused");
     StepBar();
     return true;
 }
@@ -256,14 +215,16 @@ bool RegistrationRun::SendOperationMode() {
 bool RegistrationRun::SendModemUse() {
     const WizardStateRecord& s = WizardState;
     if (s.ModemType == ModemNone) {
-        return Send("sys adsl exclude", ModemUseFailed) && Send("pppoe hub ether", HubCommandFailed) &&
-               Send("pppoe change ether", HubCommandFailed);
+        return Sent(base_.SetModemUse(false), ModemUseFailed) &&
+               Sent(base_.SetPppoeHub(PppoePort::Ether), HubCommandFailed) &&
+               Sent(base_.SetPppoeChange(PppoePort::Ether), HubCommandFailed);
     }
     AddLine(ProductName() + "内蔵ADSLモデムの設定");
-    const bool pppoeHubOnModem = InternalModemInUse() && s.SelectedMode == ModePppoe;
-    if (!Send(s.UseInternalModem != 0 ? "sys adsl include" : "sys adsl exclude", ModemUseFailed) ||
-        !Send(pppoeHubOnModem ? "pppoe hub adsl" : "pppoe hub ether", HubCommandFailed) ||
-        !Send(pppoeHubOnModem ? "pppoe change adsl" : "pppoe change ether", HubCommandFailed)) {
+    const PppoePort hubPort =
+        InternalModemInUse() && s.SelectedMode == ModePppoe ? PppoePort::Adsl : PppoePort::Ether;
+    if (!Sent(base_.SetModemUse(s.UseInternalModem != 0), ModemUseFailed) ||
+        !Sent(base_.SetPppoeHub(hubPort), HubCommandFailed) ||
+        !Sent(base_.SetPppoeChange(hubPort), HubCommandFailed)) {
         return false;
     }
     return s.UseInternalModem == 0 || SendAtmEntry();
@@ -271,27 +232,24 @@ bool RegistrationRun::SendModemUse() {
 
 bool RegistrationRun::SendAtmEntry() {
     const AtmSettingRecord& atm = WizardState.AtmSetting;
-    if (HasControlByte(atm.Name)) return Fail(AtmNameFailed);
-    return Send(CommandText("entry atm %d name %s", AtmEntry, atm.Name), AtmNameFailed) &&
-           Send(CommandText(atm.Encapsulation == EncapsulationLlc ? "entry atm %d vc llcencap" : "entry atm %d vc vcmulti", AtmEntry),
-                AtmCapsuleFailed) &&
-           Send(CommandText("entry atm %d upvci %d", AtmEntry, static_cast<int>(atm.Vci)), AtmVciFailed) &&
-           Send(CommandText("entry atm %d upvpi %d", AtmEntry, static_cast<int>(atm.Vpi)), AtmVpiFailed);
+    return Sent(base_.SetAtmName(atm.Name), AtmNameFailed) &&
+           Sent(base_.SetAtmEncapsulation(atm.Encapsulation), AtmCapsuleFailed) &&
+           Sent(base_.SetAtmVci(atm.Vci), AtmVciFailed) && Sent(base_.SetAtmVpi(atm.Vpi), AtmVpiFailed);
 }
 
 bool RegistrationRun::SendAdslMode() {
     StepBar();
-    const char* command = "sys adslmode disable";
-    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoe) command = "sys adslmode pppoe";
-    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoa) command = "sys adslmode pppoa";
-    if (!Send(command, AdslModeFailed)) return false;
+    ModemLineMode lineMode = ModemLineMode::Disabled;
+    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoe) lineMode = ModemLineMode::Pppoe;
+    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoa) lineMode = ModemLineMode::Pppoa;
+    if (!Sent(base_.SetModemLineMode(lineMode), AdslModeFailed)) return false;
     StepBar();
     return true;
 }
 
 bool RegistrationRun::RestartAndWait() {
     AddLine(ProductName() + "の再起動待ち(30秒～最大120秒お待ちください)");
-    const RestartWait wait = RestartBaseAndWait([this] {
+    const RestartWait wait = base_.RestartAndWait([this] {
         ui::App().ProcessMessages();
         return !StopRequested();
     });
@@ -310,14 +268,8 @@ void RegistrationRun::RecordDialup() {
     StepBar();
 }
 
-bool RegistrationRun::Accepted(const std::string& command) {
-    if (command.empty()) return false;
-    return SendShellCommand(command.c_str(), WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                            CommandTimeoutMs, WizardState.PromptPatterns) == 0;
-}
-
-bool RegistrationRun::Send(const std::string& command, const char* failure) {
-    return Accepted(command) || Fail(failure);
+bool RegistrationRun::Sent(bool accepted, const char* failure) {
+    return accepted || Fail(failure);
 }
 
 void RegistrationRun::AddLine(const std::string& text) {
@@ -347,9 +299,9 @@ bool RegistrationRun::StopRequested() {
     return true;
 }
 
-int RegistrationRun::Connect() {
+int RegistrationRun::Connect(const char* id, const char* password) {
     AddLine(ProductName() + "に接続");
-    const int result = ConnectBase(0);
+    const int result = base_.Connect(id, password, false);
     if (result == ConnectOk) {
         connected_ = true;
         StepBar();
@@ -359,7 +311,7 @@ int RegistrationRun::Connect() {
 
 void RegistrationRun::Disconnect() {
     if (!connected_) return;
-    CloseBase();
+    base_.Close();
     connected_ = false;
 }
 

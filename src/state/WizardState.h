@@ -12,8 +12,8 @@ namespace ui {
 class Form;
 }
 
-// Operation mode codes, shared by SysMode, SelectedMode, ModeNames and the command
-// tables of the registration sequence.
+// Operation mode codes, shared by SysMode, SelectedMode, ModeNames and the base's mode
+// commands (link/).
 enum ModeCode : int32_t {
     ModeDialup = 0,
     ModeHub = 1,
@@ -43,13 +43,6 @@ enum SecurityStateCode : int32_t {
     SecurityNoPassword = 0,
     SecurityPasswordSet = 1,
 };
-
-// One reply ending to watch for; a table ends with an entry whose text is empty.
-struct ReplyPattern {
-    char Text[320];
-    int32_t MatchPos;  // leading characters of Text matched by the latest bytes
-};
-constexpr int ReplyPatternTableSize = 3;
 
 // One provider preset read from VARNOX.INI.
 struct AdslProfile {
@@ -99,16 +92,12 @@ struct WizardStateRecord {
     char ProgramDir[320] = {};
     char IniPath[320] = {};
 
-    // Device link and account
-    char BaseAddress[128] = {};
-    char LoginId[128] = {};
-    char LoginPassword[128] = {};
-    char ReplyBuffer[4096] = {};
-    ReplyPattern PromptPatterns[ReplyPatternTableSize] = {};
-    ReplyPattern AtPatterns[ReplyPatternTableSize] = {};
+    // Accounts: the installation's service login; the administrator password the user
+    // typed when the base asked for it
     ServiceAccountRecord ServiceAccount = {};
+    char LoginPassword[128] = {};
 
-    // State of the base
+    // State of the base, as the login probe read it and the pages show it
     int32_t SysMode = 0;
     char DeviceName[320] = {};
     int32_t AdslMode = 0;

@@ -36,7 +36,7 @@ protected:
         fs::remove_all(configDir, ignored);
     }
 
-    // VxtTelnet_Open with the account handed to QLNSYS, as the wizard's ConnectBase does.
+    // VxtTelnet_Open with the account handed to QLNSYS, as the wizard's BaseLink::Connect does.
     int OpenAs(const std::string& id, const std::string& pw) {
         if (qln.SetAccount(id.c_str(), pw.c_str()) != 1) return 0;
         const int result = vxt.TelnetOpen();

@@ -23,15 +23,11 @@ protected:
     void SetUp() override { fake::Install(); }
     void TearDown() override { fake::Uninstall(); }
 
-    int Shell(const char* command, int timeoutMs = 3000) {
-        return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                                timeoutMs, WizardState.PromptPatterns);
-    }
-    int At(const char* command, int timeoutMs = 3000) {
-        return SendAtCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                             timeoutMs);
-    }
-    std::string Reply() const { return WizardState.ReplyBuffer; }
+    int Shell(const char* command, int timeoutMs = 3000) { return channel.SendShellCommand(command, timeoutMs); }
+    int At(const char* command, int timeoutMs = 3000) { return channel.SendAtCommand(command, timeoutMs); }
+    std::string Reply() const { return channel.Reply(); }
+
+    CommandChannel channel;
 };
 
 struct ShellCase {
@@ -72,25 +68,24 @@ TEST_F(CommandChannelTest, ShellRepliesEndAsExpected) {
 
 struct MatchCase {
     const char* name;
-    const char* patterns[3];
+    const char* patterns[2];
     const char* input;
     int result;
 };
 
 const MatchCase MatchCases[] = {
-    {"longer pattern completing on the same byte wins", {"b>", "ab>", ""}, "ab>", 1},
-    {"longer one wins also when listed first", {"ab>", "b>", ""}, "ab>", 0},
-    {"equal length: the earlier entry", {"k>", "k>", ""}, "k>", 0},
+    {"longer pattern completing on the same byte wins", {"b>", "ab>"}, "ab>", 1},
+    {"longer one wins also when listed first", {"ab>", "b>"}, "ab>", 0},
+    {"equal length: the earlier entry", {"k>", "k>"}, "k>", 0},
 };
 
 TEST_F(CommandChannelTest, PatternsCompletingOnTheSameByte) {
     for (const MatchCase& c : MatchCases) {
         SCOPED_TRACE(c.name);
-        ReplyPattern table[3] = {};
-        for (int i = 0; i < 3; ++i) std::strcpy(table[i].Text, c.patterns[i]);
+        CommandChannel own(MakeEndings(c.patterns[0], c.patterns[1]), ModemEndings());
         fake::Install();
         fake::QueueReply({{0, c.input}});
-        EXPECT_EQ(SendShellCommand("cmd", WizardState.ReplyBuffer, 4096, 100, table), c.result);
+        EXPECT_EQ(own.SendShellCommand("cmd", 100), c.result);
     }
 }
 
@@ -122,14 +117,14 @@ TEST_F(CommandChannelTest, BytesAfterTheEndingWaitForTheNextCommand) {
 TEST_F(CommandChannelTest, FullBufferWithoutPatternIsNoMatch) {
     fake::QueueReply({{0, std::string(5000, 'x')}});
     EXPECT_EQ(Shell("show sys"), NoMatch);
-    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+    EXPECT_EQ(std::strlen(channel.Reply()), 4095u);
     EXPECT_EQ(fake::PendingBytes(), 5000u - 4095u);
 }
 
 TEST_F(CommandChannelTest, ErrorDrainStopsWhenTheBufferIsFull) {
     fake::QueueReply({{0, "ERROR"}, {10, std::string(5000, 'e')}});
     EXPECT_EQ(Shell("x"), 1);
-    EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), 4095u);
+    EXPECT_EQ(std::strlen(channel.Reply()), 4095u);
 }
 
 // A closed connection never answers: the command ends at the first report of it, with
@@ -161,18 +156,8 @@ TEST_F(CommandChannelTest, ClosedConnectionEndsTheCommandAtOnce) {
 // The library is asked to wait out the time the command has left: a silent base costs
 // one wait per time-out instead of a wake-up every few milliseconds, the time-out still
 // ends on the millisecond, and a byte is taken the moment it comes.
-// The library waits at most 200 ms per call: in between, the application processes its
-// messages (LinkHost::WhileWaiting) and the channel looks at its own clock, so the
-// windows never go a quarter second without answering.
-TEST_F(CommandChannelTest, SilenceIsWaitedOutInShortWaitsThatEndOnTimeAndKeepTheWindowsAnswering) {
-    struct CountingHost final : LinkHost {
-        std::vector<uint32_t> calls;
-        bool WhileWaiting() override {
-            calls.push_back(fake::Now());
-            return true;
-        }
-    } host;
-    SetLinkHost(&host);
+// The library waits at most a second per call (the channel then looks at its own clock).
+TEST_F(CommandChannelTest, SilenceIsWaitedOutInWaitsOfUpToASecondThatEndOnTime) {
     struct Case {
         const char* name;
         Script script;
@@ -182,31 +167,101 @@ TEST_F(CommandChannelTest, SilenceIsWaitedOutInShortWaitsThatEndOnTimeAndKeepThe
         int emptyWaits;
     };
     const Case cases[] = {
-        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 16},
-        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 151},
-        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 81},
-        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 14},
+        {"silent base, short time-out", {}, 3000, NoMatch, 3001, 4},
+        {"silent base, long time-out", {}, 30000, NoMatch, 30001, 31},
+        {"silence after part of the reply", {{1000, "show sys"}}, 15000, NoMatch, 16001, 17},
+        {"a late reply is taken when it comes", {{2999, "\r\n>"}}, 3000, 0, 2999, 2},
         {"a dripping reply, one byte a second", {{0, "x"}, {1000, "\r"}, {1000, "\n"}, {1000, ">"}},
-         3000, 0, 3000, 15},
+         3000, 0, 3000, 3},
         {"ERROR text drained until 500 ms of silence", {{0, "ERROR"}, {400, ": bad"}}, 3000, 1,
-         400 + 501, 5},
+         400 + 501, 1},
     };
     for (const Case& c : cases) {
         fake::Install();
-        host.calls.clear();
         fake::QueueReply(c.script);
         EXPECT_EQ(Shell("show sys", c.timeoutMs), c.result) << c.name;
         EXPECT_EQ(fake::Now() - fake::LastSendTime(), c.endsAfterSendMs) << c.name;
         EXPECT_EQ(fake::EmptyWaits(), c.emptyWaits) << c.name;
-        // From the sending to the end, never a quarter second without the application.
-        uint32_t last = fake::LastSendTime();
-        for (uint32_t call : host.calls) {
-            EXPECT_LE(call - last, 250u) << c.name;
-            last = call;
-        }
-        EXPECT_LE(fake::Now() - last, 250u) << c.name;
     }
-    SetLinkHost(nullptr);
+}
+
+// A program processes its window messages while a command waits: the callback runs at
+// least every interval however the reply comes (silence, a trickle, an ERROR text
+// draining), and the command ends as it would without it.
+TEST_F(CommandChannelTest, WhileWaitingCallbackRunsOnTimeAndChangesNothing) {
+    constexpr uint32_t IntervalMs = 250;
+    struct Case {
+        const char* name;
+        Script script;
+        int timeoutMs;
+    };
+    Script trickle;
+    for (char c : std::string("show sys\r\n>")) trickle.push_back({90, std::string(1, c)});
+    const Case cases[] = {
+        {"silent base", {}, 3000},
+        {"a reply trickling in faster than the interval", trickle, 3000},
+        {"silence after part of the reply", {{400, "show"}}, 1000},
+        {"ERROR text drained", {{0, "ERROR"}, {300, ": bad"}, {200, " value"}}, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::Install();
+        fake::QueueReply(c.script);
+        CommandChannel plain;
+        const int plainResult = plain.SendShellCommand("show sys", c.timeoutMs);
+        const uint32_t plainTookMs = fake::Now() - fake::LastSendTime();
+
+        fake::Install();
+        fake::QueueReply(c.script);
+        std::vector<uint32_t> calls;
+        CommandChannel waiting;
+        waiting.SetWhileWaiting(
+            [&calls] {
+                calls.push_back(fake::Now());
+                return true;
+            },
+            IntervalMs);
+        EXPECT_EQ(waiting.SendShellCommand("show sys", c.timeoutMs), plainResult);
+        EXPECT_STREQ(waiting.Reply(), plain.Reply());
+        const uint32_t sent = fake::LastSendTime();
+        EXPECT_EQ(fake::Now() - sent, plainTookMs);
+
+        ASSERT_FALSE(calls.empty());
+        uint32_t previous = sent;
+        for (uint32_t at : calls) {
+            EXPECT_LE(at - previous, IntervalMs);
+            previous = at;
+        }
+        EXPECT_LE(fake::Now() - previous, IntervalMs);
+    }
+}
+
+// The user ends the program while a command waits: the callback says so and the command
+// ends at once, unanswered, instead of waiting out its time-out.
+TEST_F(CommandChannelTest, WhileWaitingCallbackGivesTheCommandUp) {
+    constexpr uint32_t IntervalMs = 200;
+    struct Case {
+        const char* name;
+        Script script;
+        int callsBeforeGivingUp;
+        int result;  // an ERROR already matched stays the answer; only its drain is cut
+    };
+    const Case cases[] = {
+        {"silent base", {}, 3, NoMatch},
+        {"a reply trickling in", {{150, "show"}, {150, " sys"}, {150, "\r\n"}}, 2, NoMatch},
+        {"ERROR text draining", {{0, "ERROR"}, {100, ": bad"}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::Install();
+        fake::QueueReply(c.script);
+        int calls = 0;
+        CommandChannel waiting;
+        waiting.SetWhileWaiting([&] { return ++calls < c.callsBeforeGivingUp; }, IntervalMs);
+        EXPECT_EQ(waiting.SendShellCommand("show sys", 30000), c.result);
+        EXPECT_EQ(calls, c.callsBeforeGivingUp);
+        EXPECT_LE(fake::Now() - fake::LastSendTime(), IntervalMs * c.callsBeforeGivingUp);
+    }
 }
 
 TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {
@@ -219,7 +274,8 @@ TEST_F(CommandChannelTest, TimeoutSurvivesTheTickCounterWrap) {
 TEST_F(CommandChannelTest, RefusedSendReturnsAtOnceWithEmptyReply) {
     for (int result : {0, -1}) {
         fake::Install();
-        std::strcpy(WizardState.ReplyBuffer, "old");
+        fake::QueueReply({{0, "old\r\n>"}});
+        ASSERT_EQ(Shell("show sys"), 0);
         fake::SetSendResult(result);
         fake::QueueReply({{0, "\r\n>"}});
         EXPECT_EQ(Shell("show sys"), NoMatch);
@@ -241,12 +297,13 @@ TEST_F(CommandChannelTest, CommandsThatAreNotOneLineAreNotSent) {
 }
 
 TEST_F(CommandChannelTest, NoDeviceModeSendsNothingAndKeepsTheReply) {
+    fake::QueueReply({{0, "kept\r\n>"}});
+    ASSERT_EQ(Shell("show sys"), 0);
     WizardState.NoDeviceMode = 1;
-    std::strcpy(WizardState.ReplyBuffer, "kept");
     EXPECT_EQ(Shell("show sys"), NoMatch);
     EXPECT_EQ(At("~I98"), NoMatch);
-    EXPECT_TRUE(fake::SentLines().empty());
-    EXPECT_EQ(Reply(), "kept");
+    EXPECT_EQ(fake::SentLines().size(), 1u);
+    EXPECT_EQ(Reply(), "kept\r\n>");
 }
 
 struct AtCase {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FakeShell.h"
+#include "link/CommandChannel.h"
 #include "link/DeviceStateQuery.h"
 #include "state/WizardState.h"
 
@@ -17,26 +18,28 @@ protected:
     }
     void TearDown() override { fake::Uninstall(); }
 
-    int Query(int readName = 1) {
+    bool Query(bool readName = true) {
         shell.Install();
-        return QueryDeviceState(readName);
+        return QueryDeviceState(channel, readName, state);
     }
 
     fake::Shell shell;
+    CommandChannel channel;
+    BaseState state;
 };
 
 TEST_F(DeviceStateQueryTest, ReadsEveryFieldOfAnInternalModemBase) {
-    EXPECT_EQ(Query(), 1);
-    EXPECT_STREQ(WizardState.DeviceName, "base-1");
-    EXPECT_EQ(WizardState.SysMode, ModePppoe);  // router2, adjusted by the modem's mode
-    EXPECT_EQ(WizardState.AdslMode, 1);
-    EXPECT_EQ(WizardState.AdslIncluded, 1);
-    EXPECT_EQ(WizardState.BaseType, 0);
-    EXPECT_EQ(WizardState.ModemType, 2);
-    EXPECT_EQ(WizardState.PppoeHub, 0);
-    EXPECT_EQ(WizardState.PppoeChange, 1);
-    EXPECT_STREQ(WizardState.ModemId, "VXR27PL rev 1.2");
-    EXPECT_EQ(WizardState.DslLineState, 0);
+    EXPECT_TRUE(Query());
+    EXPECT_STREQ(state.DeviceName, "base-1");
+    EXPECT_EQ(state.SysMode, ModePppoe);  // router2, adjusted by the modem's mode
+    EXPECT_EQ(state.AdslMode, 1);
+    EXPECT_EQ(state.AdslIncluded, 1);
+    EXPECT_EQ(state.BaseType, 0);
+    EXPECT_EQ(state.ModemType, 2);
+    EXPECT_EQ(state.PppoeHub, 0);
+    EXPECT_EQ(state.PppoeChange, 1);
+    EXPECT_STREQ(state.ModemId, "VXR27PL rev 1.2");
+    EXPECT_EQ(state.DslLineState, 0);
     EXPECT_EQ(fake::SentLines(),
               (std::vector<std::string>{"show sys\r", "show status device\r", "show pppoe hub\r",
                                         "AT~I98\r", "AT~I99\r", "\r"}));
@@ -76,10 +79,10 @@ TEST_F(DeviceStateQueryTest, ModeFromShowSysAndTheModem) {
         shell.outputs["show sys"] = c.showSys;
         shell.outputs["show status device"] =
             std::string("SYSTEM\r\n     MODE ... Adapter\r\n     ADSL_MODEM ... ") + c.modem;
-        EXPECT_EQ(Query(), 1);
-        EXPECT_EQ(WizardState.SysMode, c.sysMode);
-        EXPECT_EQ(WizardState.AdslMode, c.adslMode);
-        EXPECT_EQ(WizardState.AdslIncluded, c.adslIncluded);
+        EXPECT_TRUE(Query());
+        EXPECT_EQ(state.SysMode, c.sysMode);
+        EXPECT_EQ(state.AdslMode, c.adslMode);
+        EXPECT_EQ(state.AdslIncluded, c.adslIncluded);
     }
 }
 
@@ -106,9 +109,9 @@ TEST_F(DeviceStateQueryTest, BaseAndModemType) {
         WizardState.BaseTypeOverride = c.baseOverride;
         WizardState.ModemTypeOverride = c.modemOverride;
         shell.outputs["show status device"] = c.status;
-        EXPECT_EQ(Query(), 1);
-        EXPECT_EQ(WizardState.BaseType, c.baseType);
-        EXPECT_EQ(WizardState.ModemType, c.modemType);
+        EXPECT_TRUE(Query());
+        EXPECT_EQ(state.BaseType, c.baseType);
+        EXPECT_EQ(state.ModemType, c.modemType);
     }
 }
 
@@ -131,34 +134,35 @@ TEST_F(DeviceStateQueryTest, PppoeHubAndLineState) {
         fake::Install();
         shell.outputs["show pppoe hub"] = c.hub;
         shell.lineState = c.lineState;
-        EXPECT_EQ(Query(), 1);
-        EXPECT_EQ(WizardState.PppoeHub, c.pppoeHub);
-        EXPECT_EQ(WizardState.PppoeChange, c.pppoeChange);
-        EXPECT_EQ(WizardState.DslLineState, c.dslLineState);
+        EXPECT_TRUE(Query());
+        EXPECT_EQ(state.PppoeHub, c.pppoeHub);
+        EXPECT_EQ(state.PppoeChange, c.pppoeChange);
+        EXPECT_EQ(state.DslLineState, c.dslLineState);
     }
 }
 
 TEST_F(DeviceStateQueryTest, DeviceNameOnlyWhenAskedFor) {
-    std::strcpy(WizardState.DeviceName, "mine");
-    EXPECT_EQ(Query(0), 1);
-    EXPECT_STREQ(WizardState.DeviceName, "mine");
+    std::strcpy(state.DeviceName, "mine");
+    EXPECT_TRUE(Query(false));
+    EXPECT_STREQ(state.DeviceName, "mine");
+    EXPECT_FALSE(state.NameRead);
 }
 
 TEST_F(DeviceStateQueryTest, ModemIdIsCutAt126Characters) {
     shell.modemId = std::string(200, 'M');
-    EXPECT_EQ(Query(), 1);
-    EXPECT_EQ(std::string(WizardState.ModemId), std::string(126, 'M'));
+    EXPECT_TRUE(Query());
+    EXPECT_EQ(std::string(state.ModemId), std::string(126, 'M'));
 }
 
 // What a failed command leaves: the fields read before it are new, the rest are old.
 TEST_F(DeviceStateQueryTest, FailingCommandEndsTheQuery) {
-    auto markFields = [] {
-        WizardState.BaseType = 7;
-        WizardState.ModemType = 7;
-        WizardState.PppoeHub = 7;
-        WizardState.PppoeChange = 7;
-        WizardState.DslLineState = 7;
-        std::strcpy(WizardState.ModemId, "old");
+    auto markFields = [this] {
+        state.BaseType = 7;
+        state.ModemType = 7;
+        state.PppoeHub = 7;
+        state.PppoeChange = 7;
+        state.DslLineState = 7;
+        std::strcpy(state.ModemId, "old");
     };
     struct Case {
         const char* name;
@@ -182,31 +186,31 @@ TEST_F(DeviceStateQueryTest, FailingCommandEndsTheQuery) {
         else
             failing.outputs.erase(c.failing);
         failing.Install();
-        EXPECT_EQ(QueryDeviceState(1), 0);
-        EXPECT_EQ(WizardState.SysMode, ModeLocalRouter);  // read, but never adjusted
-        EXPECT_EQ(WizardState.BaseType, c.baseType);
-        EXPECT_EQ(WizardState.PppoeHub, 7);
-        EXPECT_EQ(WizardState.PppoeChange, 7);
-        EXPECT_STREQ(WizardState.ModemId, "old");
-        EXPECT_EQ(WizardState.DslLineState, 7);
+        EXPECT_FALSE(QueryDeviceState(channel, true, state));
+        EXPECT_EQ(state.SysMode, ModeLocalRouter);  // read, but never adjusted
+        EXPECT_EQ(state.BaseType, c.baseType);
+        EXPECT_EQ(state.PppoeHub, 7);
+        EXPECT_EQ(state.PppoeChange, 7);
+        EXPECT_STREQ(state.ModemId, "old");
+        EXPECT_EQ(state.DslLineState, 7);
     }
 }
 
 TEST_F(DeviceStateQueryTest, ModemRefusalCountsOnlyForAnInternalModem) {
     shell.modemId = "";  // the modem answers ERROR
     shell.lineState = "";
-    WizardState.DslLineState = 7;
-    EXPECT_EQ(Query(), 0);
-    EXPECT_EQ(WizardState.DslLineState, 7);
+    state.DslLineState = 7;
+    EXPECT_FALSE(Query());
+    EXPECT_EQ(state.DslLineState, 7);
 
     fake::Install();
     shell.outputs["show status device"] = "SYSTEM\r\n     MODE ... Adapter\r\n     ADSL_MODEM ... none";
     WizardState.ModemTypeOverride = 2;  // an override does not make the base's modem real
-    std::strcpy(WizardState.ModemId, "old");
-    EXPECT_EQ(Query(), 1);
-    EXPECT_STREQ(WizardState.ModemId, "");
-    EXPECT_EQ(WizardState.DslLineState, 2);
-    EXPECT_EQ(WizardState.ModemType, 2);
+    std::strcpy(state.ModemId, "old");
+    EXPECT_TRUE(Query());
+    EXPECT_STREQ(state.ModemId, "");
+    EXPECT_EQ(state.DslLineState, 2);
+    EXPECT_EQ(state.ModemType, 2);
 }
 
 }  // namespace

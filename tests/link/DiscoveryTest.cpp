@@ -88,6 +88,7 @@ protected:
         std::memcpy(WizardState.ServiceAccount.Password, "~svc-pw", 8);
     }
     void TearDown() override {
+        base.Close();  // on the fake clock, whatever a test left open
         SetLinkHost(nullptr);
         fake::Uninstall();
     }
@@ -98,24 +99,30 @@ protected:
         return static_cast<size_t>(std::count(events.begin(), events.end(), event));
     }
 
+    // Opens with the factory account, as the registration does on a new base.
+    static ConnectResult Connect(BaseLink& base, bool showSearch = false) {
+        return base.Connect(DefaultAccount.Id, DefaultAccount.Password, showSearch);
+    }
+
     RecordingHost host;
+    BaseLink base;
 };
 
 TEST_F(DiscoveryTest, AddressHeldByTheLibraryIsUsedAsIs) {
-    EXPECT_EQ(ConnectBase(0), ConnectOk);
-    EXPECT_STREQ(WizardState.BaseAddress, "127.0.0.1");
-    EXPECT_EQ(events, (std::vector<std::string>{"get-address", "account ", "open"}));
+    EXPECT_EQ(Connect(base), ConnectOk);
+    EXPECT_STREQ(base.Address(), "127.0.0.1");
+    EXPECT_EQ(events, (std::vector<std::string>{"get-address", "account Admin", "open"}));
 }
 
 TEST_F(DiscoveryTest, FactoryAddressOnlyWhenTheLibraryHasNone) {
     heldAddress = nullptr;
-    EXPECT_EQ(ConnectBase(0), ConnectOk);
-    EXPECT_STREQ(WizardState.BaseAddress, "192.168.0.1");
+    EXPECT_EQ(Connect(base), ConnectOk);
+    EXPECT_STREQ(base.Address(), "192.168.0.1");
     EXPECT_TRUE(Saw("set-address 192.168.0.1"));
 
     events.clear();
     setAddressResult = 0;
-    EXPECT_EQ(ConnectBase(1), ConnectAddressFailed);
+    EXPECT_EQ(Connect(base, true), ConnectAddressFailed);
     EXPECT_EQ(events, (std::vector<std::string>{"get-address", "set-address 192.168.0.1"}));
 }
 
@@ -131,51 +138,51 @@ TEST_F(DiscoveryTest, ResultCodes) {
         events.clear();
         setAccountResult = c.accountResult;
         openResults = {c.openResult};
-        EXPECT_EQ(ConnectBase(0), c.expected);
+        EXPECT_EQ(Connect(base), c.expected);
         EXPECT_EQ(Saw("open"), c.accountResult == 1);
     }
 }
 
 TEST_F(DiscoveryTest, SearchNoticeOnlyWhenAskedFor) {
-    ConnectBase(0);
+    Connect(base);
     EXPECT_FALSE(Saw("status VARNOXの検索"));
-    ConnectBase(1);
+    Connect(base, true);
     EXPECT_TRUE(Saw("status VARNOXの検索"));
 }
 
 TEST_F(DiscoveryTest, NoDeviceModeTouchesNothing) {
     WizardState.NoDeviceMode = 1;
-    WizardState.BaseTypeOverride = 0;
-    WizardState.ModemTypeOverride = 1;
-    WizardState.BaseType = 2;
-    EXPECT_EQ(ConnectBase(1), ConnectOk);
-    EXPECT_EQ(ProbeSecurity(), 0);
-    EXPECT_EQ(WizardState.BaseType, 0);
-    EXPECT_EQ(WizardState.ModemType, 1);
+    EXPECT_EQ(Connect(base, true), ConnectOk);
+    const ProbeFindings found = ProbeSecurity();
+    EXPECT_EQ(found.Security, SecurityNoPassword);
+    EXPECT_FALSE(found.StateRead);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(DiscoveryTest, CloseWaitsBeforeTheNextOpen) {
     uint32_t start = fake::Now();
-    CloseBase();
+    base.Close();
     EXPECT_GE(fake::Now() - start, 500u);
     EXPECT_EQ(events, (std::vector<std::string>{"close"}));
 }
 
 TEST_F(DiscoveryTest, ProbeWithoutPasswordSet) {
-    EXPECT_EQ(ProbeSecurity(), 0);
+    const ProbeFindings found = ProbeSecurity();
+    EXPECT_EQ(found.Security, SecurityNoPassword);
     const std::vector<std::string> expected = {
         "hourglass", "busy VARNOXにアクセスしています。", "get-address",
         "status VARNOXの検索", "account ~svc-id", "open", "status 設定値の取得", "close",
         "get-address", "account Admin", "open", "close", "hide-busy", "arrow"};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(WizardState.ModemType, 2);  // the state query ran
+    EXPECT_TRUE(found.StateRead);
+    EXPECT_EQ(found.State.ModemType, 2);
+    EXPECT_STREQ(found.State.DeviceName, "base-1");
     EXPECT_EQ(accountPassword, "");
 }
 
 TEST_F(DiscoveryTest, ProbeWithPasswordSet) {
     openResults = {1, -4};
-    EXPECT_EQ(ProbeSecurity(), 1);
+    EXPECT_EQ(ProbeSecurity().Security, SecurityPasswordSet);
     EXPECT_EQ(Count("close"), 2u);
     EXPECT_TRUE(std::none_of(events.begin(), events.end(),
                              [](const std::string& e) { return e.rfind("message", 0) == 0; }));
@@ -213,7 +220,9 @@ TEST_F(DiscoveryTest, ProbeFailuresShowTheirMessageAndCloseWhatIsOpen) {
         if (c.refuseDefaultAccount) {
             Qln.QlnTelnet_SetAccount = RefuseDefaultAccount;
         }
-        EXPECT_EQ(ProbeSecurity(), -1);
+        const ProbeFindings found = ProbeSecurity();
+        EXPECT_EQ(found.Security, SecurityProbeFailed);
+        EXPECT_EQ(found.StateRead, c.opens.size() > 1 || c.refuseDefaultAccount);
         EXPECT_EQ(Count("open"), c.opens.size());
         EXPECT_EQ(Count("close"), c.closes);
         // The message comes while the busy window is up and before the closing.
@@ -229,8 +238,29 @@ TEST_F(DiscoveryTest, ProbeWithoutAddressReportsTheAddressError) {
     openResults = {1};
     heldAddress = nullptr;
     Qln.QlnTelnet_SetIPAddress = AcceptAddressOnce;
-    EXPECT_EQ(ProbeSecurity(), -1);
+    EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
     EXPECT_TRUE(Saw("message VARNOXが見つかりません(IPアドレスエラー)。"));
+}
+
+// A host that asks for it is called back while the probe's commands wait: a base that
+// leaves a command unanswered does not stop the program's messages for the time-out.
+TEST_F(DiscoveryTest, ProbeCallsTheHostBackWhileACommandWaits) {
+    struct WaitingHost : RecordingHost {
+        int CommandWaitIntervalMs() const override { return 250; }
+        bool WhileCommandWaits() override {
+            calls.push_back(fake::Now());
+            return true;
+        }
+        std::vector<uint32_t> calls;
+    } waiting;
+    SetLinkHost(&waiting);
+    fake::Shell silent = fake::StandardShell();
+    silent.outputs.erase("show pppoe hub");
+    silent.Install();
+    EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
+    // The query's 15-second time-out, called back every 250 ms.
+    EXPECT_GE(waiting.calls.size(), static_cast<size_t>(StateQueryTimeoutMs / 250));
+    for (size_t i = 1; i < waiting.calls.size(); ++i) EXPECT_LE(waiting.calls[i] - waiting.calls[i - 1], 250u);
 }
 
 TEST_F(DiscoveryTest, ServiceAccountIsHandedOverByteForByte) {

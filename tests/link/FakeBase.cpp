@@ -7,7 +7,6 @@
 #include <string>
 
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 
@@ -90,7 +89,6 @@ void SetNow(uint32_t ms) { clock = ms; }
 
 void Install() {
     ResetWizardState();
-    LoadReplyPatterns();
     clock = 1000;
     pending.clear();
     offset = 0;

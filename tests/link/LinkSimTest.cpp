@@ -12,8 +12,7 @@
 #include "common/AccountScramble.h"
 #include "FakeBase.h"
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
-#include "link/DeviceStateQuery.h"
+#include "link/BaseLink.h"
 #include "link/Discovery.h"
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
@@ -45,7 +44,6 @@ protected:
         dir = fake::MakeTempDir("sim");
         setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
         ResetWizardState();
-        LoadReplyPatterns();
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
         HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
         SetLinkHost(&host);
@@ -86,14 +84,12 @@ protected:
     }
 
     void UseAccount(const char* id, const char* password) {
-        CopyText(WizardState.LoginId, id);
-        CopyText(WizardState.LoginPassword, password);
+        accountId = id;
+        accountPassword = password;
     }
+    ConnectResult Connect() { return link.Connect(accountId, accountPassword, false); }
 
-    int Shell(const char* command, int timeoutMs) {
-        return SendShellCommand(command, WizardState.ReplyBuffer, sizeof WizardState.ReplyBuffer,
-                                timeoutMs, WizardState.PromptPatterns);
-    }
+    int Shell(const char* command, int timeoutMs) { return link.Channel().SendShellCommand(command, timeoutMs); }
 
     // The logins the base saw, in order: "login ID" or "login ID refused".
     std::vector<std::string> Logins() const {
@@ -106,6 +102,8 @@ protected:
     std::filesystem::path dir;
     std::unique_ptr<support::SimulatedBase> base;
     MessageHost host;
+    BaseLink link;
+    std::string accountId, accountPassword;
 };
 
 TEST_F(LinkSimTest, ProbeOutcomes) {
@@ -128,7 +126,7 @@ TEST_F(LinkSimTest, ProbeOutcomes) {
         SCOPED_TRACE(c.name);
         host.messages.clear();
         StartBase(c.options);
-        EXPECT_EQ(ProbeSecurity(), c.securityState);
+        EXPECT_EQ(ProbeSecurity().Security, c.securityState);
         if (c.message) {
             EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
         } else {
@@ -149,10 +147,10 @@ TEST_F(LinkSimTest, LoginAcceptedAndRefused) {
                           Case{"Secret-9", ConnectOk}}) {
         SCOPED_TRACE(c.password);
         UseAccount("Admin", c.password);
-        EXPECT_EQ(ConnectBase(0), c.result);
+        EXPECT_EQ(Connect(), c.result);
         if (c.result == ConnectOk) {
             EXPECT_EQ(Shell("show sys", 5000), 0);
-            CloseBase();
+            link.Close();
         }
     }
 }
@@ -176,21 +174,22 @@ TEST_F(LinkSimTest, StateQueryOfEachModel) {
         {"no modem", {"--modem", "none", "--base-type", "other", "--mode", "router4"}, 4, 2, 0,
          2, ""},
     };
+    BaseState state;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartBase(c.options);
         UseAccount("Admin", "");
-        ASSERT_EQ(ConnectBase(0), ConnectOk);
-        EXPECT_EQ(QueryDeviceState(1), 1);
-        CloseBase();
-        EXPECT_EQ(WizardState.SysMode, c.sysMode);
-        EXPECT_EQ(WizardState.BaseType, c.baseType);
-        EXPECT_EQ(WizardState.ModemType, c.modemType);
-        EXPECT_EQ(WizardState.DslLineState, c.dslLineState);
-        EXPECT_STREQ(WizardState.ModemId, c.modemId);
-        EXPECT_EQ(WizardState.PppoeHub, 0);
+        ASSERT_EQ(Connect(), ConnectOk);
+        EXPECT_TRUE(link.ReadState(true, state));
+        link.Close();
+        EXPECT_EQ(state.SysMode, c.sysMode);
+        EXPECT_EQ(state.BaseType, c.baseType);
+        EXPECT_EQ(state.ModemType, c.modemType);
+        EXPECT_EQ(state.DslLineState, c.dslLineState);
+        EXPECT_STREQ(state.ModemId, c.modemId);
+        EXPECT_EQ(state.PppoeHub, 0);
     }
-    EXPECT_STREQ(WizardState.DeviceName, "VARNOX");  // the last base's default name
+    EXPECT_STREQ(state.DeviceName, "VARNOX");  // the last base's default name
 }
 
 TEST_F(LinkSimTest, FaultsEndInTheirResult) {
@@ -208,44 +207,44 @@ TEST_F(LinkSimTest, FaultsEndInTheirResult) {
         SCOPED_TRACE(c.fault);
         StartBase({"--fault", c.fault});
         UseAccount("Admin", "");
-        ASSERT_EQ(ConnectBase(0), ConnectOk);
+        ASSERT_EQ(Connect(), ConnectOk);
         EXPECT_EQ(Shell("show sys", 1500), c.result);
         if (std::strstr(c.fault, "huge")) {
-            EXPECT_EQ(std::strlen(WizardState.ReplyBuffer), sizeof WizardState.ReplyBuffer - 1);
+            EXPECT_EQ(std::strlen(link.Channel().Reply()), static_cast<size_t>(ReplyBufferSize - 1));
         }
         if (c.result == 0) {
-            EXPECT_NE(std::strstr(WizardState.ReplyBuffer, "MODE"), nullptr);
+            EXPECT_NE(std::strstr(link.Channel().Reply(), "MODE"), nullptr);
         }
-        CloseBase();
+        link.Close();
     }
 }
 
 TEST_F(LinkSimTest, FailingReadCommandFailsTheProbe) {
     StartBase({"--fault", "show pppoe hub=error"});
-    EXPECT_EQ(ProbeSecurity(), -1);
+    EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
     EXPECT_EQ(host.messages, std::vector<std::string>{
                                  "VARNOXへのコマンド送信に失敗しました。\nコマンド：設定値取得"});
     // The connection was closed: the factory login is possible again at once.
     UseAccount("Admin", "");
-    EXPECT_EQ(ConnectBase(0), ConnectOk);
-    CloseBase();
+    EXPECT_EQ(Connect(), ConnectOk);
+    link.Close();
 }
 
 TEST_F(LinkSimTest, RestartReportsUntilTheBaseAnswers) {
     StartBase({"--restart-seconds", "1"});
     UseAccount("Admin", "");
-    ASSERT_EQ(ConnectBase(0), ConnectOk);
+    ASSERT_EQ(Connect(), ConnectOk);
     Vxt.VxtReboot();
     EXPECT_NE(Vxt.VxtGetInfo(4), 0);
     auto start = std::chrono::steady_clock::now();
     while (Vxt.VxtGetInfo(4) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Vxt.VxtGetInfo(4), 0);
-    CloseBase();
+    link.Close();
     EXPECT_EQ(base->ReadTranscript().Values(support::TranscriptRecord::Kind::Event),
               std::vector<std::string>{"restart"});
-    EXPECT_EQ(ConnectBase(0), ConnectOk);
-    CloseBase();
+    EXPECT_EQ(Connect(), ConnectOk);
+    link.Close();
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "app/Splash.h"
 #include "common/AccountScramble.h"
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "pages/Basesecurity.h"
 #include "pages/Lineselect.h"
@@ -42,7 +41,6 @@ protected:
         platform::SetClockForTesting(nullptr, nullptr);
         setenv("VARNOX_CONFIG_DIR", (TempDir() / "config").string().c_str(), 1);
         WizardState.NoDeviceMode = 0;
-        LoadReplyPatterns();
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
         HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
         WriteServiceAccount(WizardState.ServiceAccount.Id, WizardState.ServiceAccount.Password);

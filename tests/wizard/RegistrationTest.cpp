@@ -8,7 +8,6 @@
 
 #include "WizardFixture.h"
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "app/Parent.h"
 #include "app/Splash.h"

@@ -11,7 +11,6 @@
 #include "common/Environment.h"
 #include "app/Splash.h"
 #include "link/Binding.h"
-#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "platform/Platform.h"
 #include "store/Registry.h"
@@ -56,7 +55,6 @@ void WizardFixture::SetUp() {
     testclock::Install();
     ResetApplicationShell();
     ui::App().SetTitle(AppStrings[AppTitle]);
-    LoadReplyPatterns();
     RegisterLinkHost();
     front.OnPropertyChanged = [this](ui::Control& control, ui::Property property) {
         if (property != ui::Property::Progress || control.Name() != "pbarSetting") return;
