@@ -247,6 +247,7 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
     gtk_container_add(GTK_CONTAINER(window), column);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnBoxDelete), &state);
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnBoxKey), &state);
+    ExposeMessageBox(window, request.Text);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(first);
     gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
@@ -347,6 +348,7 @@ GtkFrontEnd::GtkFrontEnd(int* argc, char*** argv) {
         gtk_window_set_default_icon(icon);
         g_object_unref(icon);
     }
+    InstallAccessibility();
     gdk_event_handler_set(FilterEvent, nullptr, nullptr);
     InstallFrontRequests();
 }
@@ -380,6 +382,7 @@ void GtkFrontEnd::ShowForm(Form& form, bool modal) {
         if (owner && GTK_WIDGET(owner) != window) gtk_window_set_transient_for(GTK_WINDOW(window), owner);
     }
     ApplyProperty(form, Property::Bounds);
+    ExposeShown(form, modal);
     {
         // GTK's own choice of a first focus is not the user's: the model gives the focus.
         Applying guard;

@@ -96,6 +96,16 @@ GdkPixbuf* LoadPicture(std::string_view name);
 // The icon of a message box, drawn at 32 x 32.
 GtkWidget* MessageIcon(MsgIcon icon);
 
+// ---- Accessibility (Accessibility.cpp) -----------------------------------------------------
+// What a screen reader gets: roles, names and relations of each control's widget, and a
+// focus that stays visible. Installed with the front-end; told of each widget made, each
+// property put onto one, each form shown and each message box.
+void InstallAccessibility();
+void ExposeCreated(Control& control);
+void ExposeProperty(Control& control, Property property);
+void ExposeShown(Form& form, bool modal);
+void ExposeMessageBox(GtkWidget* window, const std::string& text);
+
 // ---- Input (Input.cpp) --------------------------------------------------------------------
 // The native signals of each kind, turned into the model's user input.
 void ConnectInput(Control& control, Peer& peer);

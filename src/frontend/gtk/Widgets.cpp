@@ -566,6 +566,7 @@ void CreateWidget(Control& c) {
     } else {
         ApplyProperty(c, Property::Appearance);
     }
+    ExposeCreated(c);
 }
 
 void DestroyWidget(Control& c) {
@@ -608,6 +609,7 @@ void ApplyProperty(Control& c, Property property) {
     drawPending = true;
     Applier applier(*peer, property);
     c.Accept(applier);
+    ExposeProperty(c, property);
 }
 
 void ApplyStyle(Control& c) {
