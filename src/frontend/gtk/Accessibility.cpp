@@ -111,6 +111,24 @@ bool HoldsOptions(const Control& c) {
     return false;
 }
 
+void NameFocusButton(GtkWidget* widget, const std::string& name, const std::vector<AtkObject*>& labels) {
+    if (GTK_IS_TOGGLE_BUTTON(widget)) {
+        AtkObject* a = AccessibleOf(widget);
+        SetName(a, name);
+        Relate(a, ATK_RELATION_LABELLED_BY, labels);
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    struct Naming {
+        const std::string& name;
+        const std::vector<AtkObject*>& labels;
+    } naming{name, labels};
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+        const auto& n = *static_cast<Naming*>(data);
+        NameFocusButton(child, n.name, n.labels);
+    }, &naming);
+}
+
 // Inputs: the widget that takes the focus, and the one placed in the page (a combo box
 // is both; a memo's text view sits in a scrolled window).
 void NameInput(Control& input, Peer& peer) {
@@ -133,19 +151,7 @@ void NameInput(Control& input, Peer& peer) {
     }
     // The button inside a drop-down list is what takes the focus: it carries the
     // list's name too.
-    if (GTK_IS_COMBO_BOX(peer.widget)) {
-        struct Naming {
-            const std::string& name;
-            const std::vector<AtkObject*>& labels;
-        } naming{name, labels};
-        gtk_container_forall(GTK_CONTAINER(peer.widget), [](GtkWidget* child, gpointer data) {
-            if (!GTK_IS_TOGGLE_BUTTON(child)) return;
-            const auto& n = *static_cast<Naming*>(data);
-            AtkObject* a = AccessibleOf(child);
-            SetName(a, n.name);
-            Relate(a, ATK_RELATION_LABELLED_BY, n.labels);
-        }, &naming);
-    }
+    if (GTK_IS_COMBO_BOX(peer.widget)) NameFocusButton(peer.widget, name, labels);
     if (label) Relate(AccessibleOf(label), ATK_RELATION_LABEL_FOR, targets);
 }
 
@@ -304,7 +310,14 @@ void ExposeShown(Form& form, bool modal) {
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
 }
 
+// The drawn icon of a message box is an icon to a screen reader.
+void ExposeIcons(GtkWidget* widget, gpointer) {
+    if (GTK_IS_DRAWING_AREA(widget)) atk_object_set_role(AccessibleOf(widget), ATK_ROLE_ICON);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), ExposeIcons, nullptr);
+}
+
 void ExposeMessageBox(GtkWidget* window, const std::string& text) {
+    ExposeIcons(window, nullptr);
     if (AtkObject* a = AccessibleOf(window)) {
         atk_object_set_role(a, ATK_ROLE_ALERT);
         atk_object_set_description(a, text.c_str());
