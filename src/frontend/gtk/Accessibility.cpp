@@ -8,6 +8,7 @@
 // added here follows the model: a label's focus control is the control it names (the
 // tie its accelerator uses), as a desktop dialog's label names its field.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,32 @@ scrolledwindow.vx-focused { border-color: #0078d7; box-shadow: inset 0 0 0 1px #
 
 }  // namespace
 
+namespace {
+
+double textScale = 1.0;
+
+// The resolution the desktop sets for text, against the 96 dpi the layouts were made
+// at: the text scaling factor is part of it. Steps of an eighth, as the desktop's own
+// settings come in, so that a rounding error never moves a page by a pixel.
+double DesktopTextScale() {
+    GdkScreen* screen = gdk_screen_get_default();
+    double dpi = screen ? gdk_screen_get_resolution(screen) : -1.0;
+    if (dpi <= 0) {
+        const char* factor = g_getenv("GDK_DPI_SCALE");
+        dpi = 96.0 * (factor ? g_ascii_strtod(factor, nullptr) : 1.0);
+    }
+    const double scale = std::round(dpi / 96.0 * 8.0) / 8.0;
+    return scale >= 0.5 && scale <= 4.0 ? scale : 1.0;
+}
+
+}  // namespace
+
+double TextScale() { return textScale; }
+int Scaled(int pixels) { return textScale == 1.0 ? pixels : int(std::lround(pixels * textScale)); }
+int Unscaled(int pixels) { return textScale == 1.0 ? pixels : int(std::lround(pixels / textScale)); }
+
 void InstallAccessibility() {
+    textScale = DesktopTextScale();
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, FocusStyle, -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),

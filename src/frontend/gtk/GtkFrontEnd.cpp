@@ -236,7 +236,7 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
         }
         gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(boxTextStyle),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-        gtk_widget_set_size_request(button, 75, 23);
+        gtk_widget_set_size_request(button, Scaled(75), Scaled(23));
         g_object_set_data(G_OBJECT(button), "vx-result", GINT_TO_POINTER(int(b.result)));
         g_signal_connect(button, "clicked", G_CALLBACK(OnBoxButton), &state);
         g_signal_connect(button, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
@@ -341,14 +341,15 @@ GtkFrontEnd::GtkFrontEnd(int* argc, char*** argv) {
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(base),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(base);
+    InstallAccessibility();
     boxTextStyle = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(boxTextStyle, "* { font-family: \"IPAPGothic\"; font-size: 12px; color: #000000; }",
-                                    -1, nullptr);
+    const std::string boxText =
+        "* { font-family: \"IPAPGothic\"; font-size: " + std::to_string(Scaled(12)) + "px; color: #000000; }";
+    gtk_css_provider_load_from_data(boxTextStyle, boxText.c_str(), -1, nullptr);
     if (GdkPixbuf* icon = LoadPicture("MAINICON")) {
         gtk_window_set_default_icon(icon);
         g_object_unref(icon);
     }
-    InstallAccessibility();
     gdk_event_handler_set(FilterEvent, nullptr, nullptr);
     InstallFrontRequests();
 }

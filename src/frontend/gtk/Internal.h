@@ -105,6 +105,12 @@ void ExposeCreated(Control& control);
 void ExposeProperty(Control& control, Property property);
 void ExposeShown(Form& form, bool modal);
 void ExposeMessageBox(GtkWidget* window, const std::string& text);
+// The desktop's text size (its text scaling factor, GDK_DPI_SCALE, and Xft.dpi): every
+// window grows by it, places and sizes as well as fonts, as a program on Windows does
+// with the DPI. Exactly 1 at 96 dpi, where nothing changes.
+double TextScale();
+int Scaled(int pixels);
+int Unscaled(int pixels);
 
 // ---- Input (Input.cpp) --------------------------------------------------------------------
 // The native signals of each kind, turned into the model's user input.
