@@ -2,7 +2,7 @@
 """Draws the wizard's pictures and icons (standard library only).
 
     python3 resources/art/draw.py            # writes the files beside this script
-    python3 resources/art/draw.py --png DIR  # also the program icon as PNG files for the desktop
+    python3 resources/art/draw.py --png packaging/linux/icons   # the desktop icons (PNG)
 
 BG00.bmp and CAUTION.bmp (160 x 270) are the pages' side pictures, LOGO.bmp (150 x 46)
 the product logo in the page header; PAGEICON, SECURITYICON, BUSYICON and KEYICON are
@@ -413,8 +413,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = lambda name: os.path.join(here, name)
     if len(sys.argv) == 3 and sys.argv[1] == "--png":
-        # The desktop's icon sizes, up to 256 pixels, drawn at each size.
-        for size in (16, 24, 32, 48, 64, 128, 256):
+        # The larger desktop icon sizes, up to 256 pixels, each drawn at its size.
+        # 16, 32 and 48 come from MAINICON.ico itself.
+        for size in (24, 64, 128, 256):
             write_png(os.path.join(sys.argv[2], f"vxsyswiz-{size}.png"), icon_main(size).pixels())
         return
     SCALE = 1
