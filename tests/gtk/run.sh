@@ -4,7 +4,7 @@
 # input (xdotool) and checked against the simulator's transcript.
 #
 #   tests/gtk/run.sh                        # every test
-#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password)
+#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, a11y)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # Needs the linux build ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77 (skipped)
@@ -389,7 +389,7 @@ test_a11y() {
     return
   fi
   local run
-  for run in ${A11Y_RUNS:-full password}; do
+  for run in full password; do
     if [ $run = full ]; then start_sim a11y-$run --reply-delay-ms 1000; else start_sim a11y-$run --admin-password Admin99; fi
     (cd "$work" && dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
       >"$work/a11y-$run.out" 2>&1) || fail "the accessibility walk ($run)"
