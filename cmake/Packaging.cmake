@@ -149,6 +149,12 @@ function(varnox_finish_packaging)
       install(FILES ${VARNOX_PACKAGING_BUILD_DIR}/icons/${size}/vxsyswiz.png
               DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT wizard)
     endforeach()
+    # The larger sizes, each drawn at its size (resources/art/draw.py --png).
+    foreach(size 24 64 128 256)
+      install(FILES ${VARNOX_PACKAGING_DIR}/linux/icons/vxsyswiz-${size}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vxsyswiz.png
+              COMPONENT wizard)
+    endforeach()
     varnox_install_manual_page(${VARNOX_DESKTOP_PROGRAM})
   endif()
 

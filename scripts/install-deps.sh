@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick fonts-ipafont
   expect inetutils-telnet locales zip
   libgtk-3-dev
+  python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
   lintian wixl msitools
   debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
   clang libclang-rt-dev  # the fuzz preset: clang, its libFuzzer and sanitizer runtimes

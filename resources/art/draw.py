@@ -2,24 +2,34 @@
 """Draws the wizard's pictures and icons (standard library only).
 
     python3 resources/art/draw.py            # writes the files beside this script
+    python3 resources/art/draw.py --png packaging/linux/icons   # the desktop icons (PNG)
 
 BG00.bmp and CAUTION.bmp (160 x 270) are the pages' side pictures, LOGO.bmp (150 x 46)
 the product logo in the page header; PAGEICON, SECURITYICON, BUSYICON and KEYICON are
 the 32 x 32 icons of the pages, the security page, the busy window and the password
 prompt; MAINICON is the program's icon. Every shape is drawn at four times the size and
 averaged down, so edges are smooth. The output is the same on every run.
+
+Each picture is drawn a second time at twice the size, from the same shapes, for screens
+at 200 % (NAME@2x.bmp / NAME@2x.ico); the program picks those where it draws at 2x.
 """
 import math
 import os
 import struct
+import sys
+import zlib
 
 SS = 4  # supersampling factor
+SCALE = 1  # output pixels per picture pixel: 1, or 2 for the 2x pictures
 
 
 class Canvas:
     def __init__(self, width, height, background=(0, 0, 0, 0)):
+        # Drawing coordinates stay in picture pixels; the output has SCALE times as many.
         self.w, self.h = width, height
-        self.W, self.H = width * SS, height * SS
+        self.k = SS * SCALE
+        self.ow, self.oh = width * SCALE, height * SCALE
+        self.W, self.H = width * self.k, height * self.k
         self.px = [list(background) for _ in range(self.W * self.H)]
 
     # ---- primitives, in picture pixels (floats allowed) ----
@@ -41,13 +51,14 @@ class Canvas:
         """Paints every subpixel centre (x, y) in bbox for which inside(x, y) holds;
         color is an RGBA tuple or a function of (x, y) giving one."""
         x0, y0, x1, y1 = bbox
-        X0, Y0 = max(0, int(x0 * SS)), max(0, int(y0 * SS))
-        X1, Y1 = min(self.W, int(math.ceil(x1 * SS))), min(self.H, int(math.ceil(y1 * SS)))
+        k = self.k
+        X0, Y0 = max(0, int(x0 * k)), max(0, int(y0 * k))
+        X1, Y1 = min(self.W, int(math.ceil(x1 * k))), min(self.H, int(math.ceil(y1 * k)))
         for Y in range(Y0, Y1):
-            y = (Y + 0.5) / SS
+            y = (Y + 0.5) / k
             row = Y * self.W
             for X in range(X0, X1):
-                x = (X + 0.5) / SS
+                x = (X + 0.5) / k
                 if inside(x, y):
                     self._blend(row + X, color(x, y) if callable(color) else color)
 
@@ -107,9 +118,9 @@ class Canvas:
         """Averaged down to picture size: rows of RGBA tuples, top row first."""
         out = []
         n = SS * SS
-        for y in range(self.h):
+        for y in range(self.oh):
             row = []
-            for x in range(self.w):
+            for x in range(self.ow):
                 acc = [0, 0, 0, 0]
                 for sy in range(SS):
                     base = (y * SS + sy) * self.W + x * SS
@@ -376,17 +387,42 @@ def icon_main(size):
     return c
 
 
+def write_png(path, rows):
+    """RGBA, 8 bits a channel, no time stamp: the same picture gives the same bytes."""
+    h, w = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in rows)
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
+                                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def draw_all(out, suffix):
+    write_bmp(out(f"BG00{suffix}.bmp"), draw_bg00().pixels())
+    write_bmp(out(f"CAUTION{suffix}.bmp"), draw_caution().pixels())
+    write_bmp(out(f"LOGO{suffix}.bmp"), draw_logo().pixels())
+    write_ico(out(f"PAGEICON{suffix}.ico"), [icon_gear().pixels()])
+    write_ico(out(f"SECURITYICON{suffix}.ico"), [icon_shield().pixels()])
+    write_ico(out(f"BUSYICON{suffix}.ico"), [icon_busy().pixels()])
+    write_ico(out(f"KEYICON{suffix}.ico"), [icon_key().pixels()])
+
+
 def main():
+    global SCALE
     here = os.path.dirname(os.path.abspath(__file__))
     out = lambda name: os.path.join(here, name)
-    write_bmp(out("BG00.bmp"), draw_bg00().pixels())
-    write_bmp(out("CAUTION.bmp"), draw_caution().pixels())
-    write_bmp(out("LOGO.bmp"), draw_logo().pixels())
-    write_ico(out("PAGEICON.ico"), [icon_gear().pixels()])
-    write_ico(out("SECURITYICON.ico"), [icon_shield().pixels()])
-    write_ico(out("BUSYICON.ico"), [icon_busy().pixels()])
-    write_ico(out("KEYICON.ico"), [icon_key().pixels()])
+    if len(sys.argv) == 3 and sys.argv[1] == "--png":
+        # The larger desktop icon sizes, up to 256 pixels, each drawn at its size.
+        # 16, 32 and 48 come from MAINICON.ico itself.
+        for size in (24, 64, 128, 256):
+            write_png(os.path.join(sys.argv[2], f"vxsyswiz-{size}.png"), icon_main(size).pixels())
+        return
+    SCALE = 1
+    draw_all(out, "")
     write_ico(out("MAINICON.ico"), [icon_main(32).pixels(), icon_main(16).pixels(), icon_main(48).pixels()])
+    SCALE = 2
+    draw_all(out, "@2x")
 
 
 if __name__ == "__main__":

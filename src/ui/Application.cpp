@@ -65,7 +65,17 @@ void Application::Unregister(Form* form) {
 
 void Application::ControlGoing(Control* control) {
     if (mouseControl_ == control) mouseControl_ = nullptr;
+    if (keyboardControl_ == control) keyboardControl_ = nullptr;
 }
+
+void Application::SetMouseControl(Control* control) {
+    // Only a move to another control takes the hint back from the keyboard.
+    if (control == mouseControl_) return;
+    mouseControl_ = control;
+    keyboardControl_ = nullptr;
+}
+
+void Application::FocusedByKeyboard(Control* control) { keyboardControl_ = control; }
 
 void Application::DestroyForm(Form& form) {
     auto it = std::find_if(owned_.begin(), owned_.end(),
@@ -185,7 +195,7 @@ std::string ExceptionReason(const std::exception_ptr& exception) {
 void Application::UpdateHint() {
     // Whatever is now under the mouse: a control that went out of sight leaves the
     // mouse over the nearest parent still shown.
-    Control* c = mouseControl_;
+    Control* c = keyboardControl_ ? keyboardControl_ : mouseControl_;
     while (c && !c->Showing()) c = c->Parent();
     std::string hint;
     for (; c; c = c->Parent()) {
@@ -261,6 +271,7 @@ void Application::Reset() {
     OnHint = nullptr;
     showHint_ = true;
     mouseControl_ = nullptr;
+    keyboardControl_ = nullptr;
     SetCursor(ui::Cursor::Arrow);
 }
 

@@ -89,6 +89,9 @@ public:
     // ---- Hints ----
     // The hint in force: that of the control under the mouse, else of its nearest parent
     // that has one; disabled controls count. Worked out when the application falls idle.
+    // The keyboard leads as well: after the focus moves by a key (Tab, an accelerator,
+    // an arrow) the hint is that of the focused control, until the mouse goes to
+    // another control.
     const std::string& Hint() const { return hint_; }
     // Called whenever Hint() changes.
     NotifyEvent OnHint;
@@ -96,7 +99,9 @@ public:
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool on) { showHint_ = on; }
     // The front-end reports the control under the mouse (nullptr: none of ours).
-    void SetMouseControl(Control* control) { mouseControl_ = control; }
+    void SetMouseControl(Control* control);
+    // A control took the focus from the keyboard: its hint is shown.
+    void FocusedByKeyboard(Control* control);
     Control* MouseControl() const { return mouseControl_; }
     // Recomputes Hint() and fires OnHint on a change.
     void UpdateHint();
@@ -170,6 +175,7 @@ private:
     std::string hint_;
     bool showHint_ = true;
     Control* mouseControl_ = nullptr;
+    Control* keyboardControl_ = nullptr;
     ui::Cursor cursor_ = ui::Cursor::Arrow;
 
 public:

@@ -152,6 +152,7 @@ bool Control::TakeFocus(FocusCause cause) {
     }
     form->MoveFocus(this);
     App().SetActiveForm(form);
+    if (cause == FocusCause::Keyboard) App().FocusedByKeyboard(this);
     FocusTaken(cause);
     return true;
 }

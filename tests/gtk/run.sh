@@ -4,7 +4,7 @@
 # input (xdotool) and checked against the simulator's transcript.
 #
 #   tests/gtk/run.sh                        # every test
-#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password)
+#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, a11y)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # Needs the linux build ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77 (skipped)
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password a11y)
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -379,6 +379,24 @@ EOF
   stop_sim
   [ "$code" = 0 ] || fail "the wizard ended with $code"
   pass "after the failure: Cancel asks and Yes ends the wizard with 0"
+}
+
+# ---- test: the accessibility walk (a11ywalk.py), each run on an accessibility bus of its own --
+test_a11y() {
+  if ! { [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-run-session >/dev/null &&
+         /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; }; then
+    echo "SKIPPED: the accessibility walk needs python3-pyatspi, at-spi2-core and dbus-x11"
+    return
+  fi
+  local run
+  for run in full password; do
+    if [ $run = full ]; then start_sim a11y-$run --reply-delay-ms 1000; else start_sim a11y-$run --admin-password Admin99; fi
+    (cd "$work" && dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
+      >"$work/a11y-$run.out" 2>&1) || fail "the accessibility walk ($run)"
+    stop_sim
+    grep -v '^dbus-daemon\|^SpiRegistry' "$work/a11y-$run.out"
+    pass "accessibility walk ($run): every text exposed, every input named, Tab and the hint bar followed"
+  done
 }
 
 for t in "${tests[@]}"; do

@@ -87,7 +87,8 @@ expected=(
 )
 [ $desktop -eq 1 ] && expected+=(
   /usr/bin/vxsyswiz /usr/libexec/vxsyswiz/vxsyswiz
-  /usr/share/icons/hicolor/48x48/apps/vxsyswiz.png /usr/share/man/man1/vxsyswiz.1.gz
+  /usr/share/icons/hicolor/48x48/apps/vxsyswiz.png /usr/share/icons/hicolor/256x256/apps/vxsyswiz.png
+  /usr/share/man/man1/vxsyswiz.1.gz
   /usr/share/metainfo/example.varnox.vxsyswiz.metainfo.xml
 )
 for path in "${expected[@]}"; do grep -qx "$path" "$work/contents" || fail "the package lacks $path"; done

@@ -83,6 +83,43 @@ TEST_F(FormTest, HintIsThatOfTheNearestParentWithOneWorkedOutWhenIdle) {
     EXPECT_EQ(changes, 4);
 }
 
+TEST_F(FormTest, HintFollowsTheKeyboardFocusUntilTheMouseGoesElsewhere) {
+    Form& page = Build("frmBaseSecurity");
+    page.Show();
+    auto& pw = page.Get<Edit>("txtPW");
+    auto& name = page.Get<Edit>("txtName");
+    auto& next = page.Get<Button>("btnNext");
+    pw.SetHint("pw");
+    name.SetHint("name");
+    next.SetHint("next");
+
+    user.Hover(&next);
+    App().ProcessMessages();
+    ASSERT_EQ(App().Hint(), "next");
+
+    // The page opened on the password field (the program's focus): the mouse still leads.
+    ASSERT_TRUE(pw.Focused());
+    ASSERT_TRUE(user.PressTab(page));
+    ASSERT_TRUE(name.Focused());
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "name") << "Tab";
+    ASSERT_TRUE(user.PressAccelerator(page, 'W'));
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "pw") << "an accelerator";
+
+    // The mouse resting where it was keeps the keyboard's hint; a move to another
+    // control takes it back, as does a move back to the first one.
+    user.Hover(&next);
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "pw");
+    user.Hover(&name);
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "name");
+    user.Hover(&next);
+    App().ProcessMessages();
+    EXPECT_EQ(App().Hint(), "next");
+}
+
 TEST_F(FormTest, HintParts) {
     struct {
         const char* hint;

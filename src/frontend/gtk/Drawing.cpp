@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "frontend/gtk/Internal.h"
 
@@ -106,7 +107,7 @@ void PaintLabel(GtkWidget* widget, cairo_t* cr, const Label& label, int h) {
     PangoLayout* layout = TextLayout(widget, label, label.Text(), label.ShowAccelChar());
     if (label.WordWrap()) {
         // At the layout's width, also where the parent cuts the label.
-        pango_layout_set_width(layout, std::max(label.Width(), 1) * PANGO_SCALE);
+        pango_layout_set_width(layout, std::max(Scaled(label.Width()), 1) * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     double y = 0;
@@ -124,31 +125,53 @@ void PaintGroupBox(GtkWidget* widget, cairo_t* cr, const GroupBox& box, int w, i
     PangoLayout* layout = TextLayout(widget, box, box.Text(), true);
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
-    const int top = box.GetFont().Height / 2;
+    const int top = Scaled(box.GetFont().Height) / 2;
     FrameEdges(cr, 0, top, w, h - top, BevelCut::Lowered);
     if (!box.Text().empty()) {
         SetSource(cr, box.GetColor());
-        cairo_rectangle(cr, 6, 0, tw + 4, th);
+        cairo_rectangle(cr, Scaled(6), 0, tw + Scaled(4), th);
         cairo_fill(cr);
-        ShowText(cr, layout, 8, 0, box);
+        ShowText(cr, layout, Scaled(8), 0, box);
     }
     g_object_unref(layout);
 }
 
-void PaintImage(cairo_t* cr, const Image& image, GdkPixbuf* picture, int w, int h) {
+// The picture drawn at twice the size (NAME@2x), loaded once, or nullptr.
+GdkPixbuf* DoubleSizePicture(const std::string& name) {
+    static std::map<std::string, GdkPixbuf*> loaded;
+    auto it = loaded.find(name);
+    if (it == loaded.end()) it = loaded.emplace(name, LoadPicture(name + "@2x")).first;
+    return it->second;
+}
+
+void PaintImage(GtkWidget* widget, cairo_t* cr, const Image& image, GdkPixbuf* picture, int w, int h) {
     if (!picture) return;
     const int pw = gdk_pixbuf_get_width(picture), ph = gdk_pixbuf_get_height(picture);
-    // Bitmaps at their own size unless stretched; icons always at the control's size.
+    // Bitmaps at their own size (grown with the text) unless stretched; icons always at
+    // the control's size.
     const bool fit = image.Stretch() || gdk_pixbuf_get_has_alpha(picture);
-    if (fit && (pw != w || ph != h)) {
-        GdkPixbuf* scaled = gdk_pixbuf_scale_simple(picture, w, h, GDK_INTERP_BILINEAR);
-        gdk_cairo_set_source_pixbuf(cr, scaled, 0, 0);
+    const int tw = fit ? w : Scaled(pw), th = fit ? h : Scaled(ph);
+    // Where a picture pixel takes more than one and a half screen pixels (a screen at
+    // 2x, large text), the picture drawn at twice the size, so the page stays sharp.
+    const double density = gtk_widget_get_scale_factor(widget) * TextScale();
+    GdkPixbuf* source = picture;
+    if (density >= 1.5)
+        if (GdkPixbuf* big = DoubleSizePicture(image.Picture())) source = big;
+    const int sw = gdk_pixbuf_get_width(source), sh = gdk_pixbuf_get_height(source);
+    if (source == picture) {
+        GdkPixbuf* shown = sw == tw && sh == th ? g_object_ref(picture)
+                                                : gdk_pixbuf_scale_simple(picture, tw, th, GDK_INTERP_BILINEAR);
+        gdk_cairo_set_source_pixbuf(cr, shown, 0, 0);
         cairo_paint(cr);
-        g_object_unref(scaled);
+        g_object_unref(shown);
         return;
     }
-    gdk_cairo_set_source_pixbuf(cr, picture, 0, 0);
+    cairo_save(cr);
+    cairo_scale(cr, double(tw) / sw, double(th) / sh);
+    gdk_cairo_set_source_pixbuf(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -165,7 +188,7 @@ PangoFontDescription* FontDescription(const Font& font) {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, FontFamily(font).c_str());
     // The layouts give the character height in pixels, which is the em size.
-    pango_font_description_set_absolute_size(d, double(font.Height > 0 ? font.Height : 12) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, double(Scaled(font.Height > 0 ? font.Height : 12)) * PANGO_SCALE);
     pango_font_description_set_weight(d, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     return d;
 }
@@ -237,7 +260,7 @@ gboolean DrawControl(GtkWidget* widget, cairo_t* cr, gpointer data) {
     else if (const auto* box = dynamic_cast<const GroupBox*>(&c))
         PaintGroupBox(widget, cr, *box, w, h);
     else if (const auto* image = dynamic_cast<const Image*>(&c))
-        PaintImage(cr, *image, peer->picture, w, h);
+        PaintImage(widget, cr, *image, peer->picture, w, h);
     return FALSE;  // containers go on to draw their children
 }
 
@@ -255,6 +278,8 @@ namespace {
 gboolean DrawMessageIcon(GtkWidget* widget, cairo_t* cr, gpointer data) {
     const auto icon = static_cast<MsgIcon>(GPOINTER_TO_INT(data));
     const char* mark = "";
+    // Drawn at 32 x 32, grown with the text.
+    if (TextScale() != 1.0) cairo_scale(cr, TextScale(), TextScale());
     if (icon == MsgIcon::Warning) {
         // A yellow triangle with a dark mark.
         cairo_move_to(cr, 16, 2);
@@ -308,7 +333,7 @@ gboolean DrawMessageIcon(GtkWidget* widget, cairo_t* cr, gpointer data) {
 
 GtkWidget* MessageIcon(MsgIcon icon) {
     GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_size_request(area, 32, 32);
+    gtk_widget_set_size_request(area, Scaled(32), Scaled(32));
     g_signal_connect(area, "draw", G_CALLBACK(Guarded<DrawMessageIcon>), GINT_TO_POINTER(int(icon)));
     return area;
 }

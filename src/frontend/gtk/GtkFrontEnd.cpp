@@ -94,6 +94,7 @@ GtkFrontEnd::GtkFrontEnd(int* argc, char*** argv) {
     GtkSettings* settings = gtk_settings_get_default();
     g_object_set(settings, "gtk-font-name", "IPAPGothic 9", "gtk-enable-animations", FALSE, nullptr);
     InstallStylesheet();
+    InstallAccessibility();
     LoadMessageBoxStyle();
     if (GdkPixbuf* icon = LoadPicture("MAINICON")) {
         gtk_window_set_default_icon(icon);
@@ -139,6 +140,7 @@ void GtkFrontEnd::ShowForm(Form& form, bool modal) {
         if (owner && GTK_WIDGET(owner) != window) gtk_window_set_transient_for(GTK_WINDOW(window), owner);
     }
     ApplyProperty(form, Property::Bounds);
+    ExposeShown(form, modal);
     {
         // GTK's own choice of a first focus is not the user's: the model gives the focus.
         Applying guard;

@@ -309,7 +309,7 @@ void TrackMouse() {
         GdkWindow* client = peer ? gtk_widget_get_window(peer->fixed) : nullptr;
         if (client) {
             gdk_window_get_device_position(client, pointer, &x, &y, nullptr);
-            control = form->ControlAt(x, y);
+            control = form->ControlAt(Unscaled(x), Unscaled(y));
         }
     }
     if (control != App().MouseControl()) App().SetMouseControl(control);

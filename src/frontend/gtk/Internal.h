@@ -118,6 +118,22 @@ ModalResult RunMessageBox(const MessageBoxRequest& request);
 // whole screen. Fonts and the colours a layout gives are each control's own style.
 void InstallStylesheet();
 
+// ---- Accessibility (Accessibility.cpp) -----------------------------------------------------
+// What a screen reader gets: roles, names and relations of each control's widget, and a
+// focus that stays visible. Installed with the front-end; told of each widget made, each
+// property put onto one, each form shown and each message box.
+void InstallAccessibility();
+void ExposeCreated(Control& control);
+void ExposeProperty(Control& control, Property property);
+void ExposeShown(Form& form, bool modal);
+void ExposeMessageBox(GtkWidget* window, const std::string& text);
+// The desktop's text size (its text scaling factor, GDK_DPI_SCALE, and Xft.dpi): every
+// window grows by it, places and sizes as well as fonts, as a program on Windows does
+// with the DPI. Exactly 1 at 96 dpi, where nothing changes.
+double TextScale();
+int Scaled(int pixels);
+int Unscaled(int pixels);
+
 // ---- Input (Input.cpp) --------------------------------------------------------------------
 // The native signals of each kind, turned into the model's user input.
 void ConnectInput(Control& control, Peer& peer);

@@ -97,8 +97,9 @@ GtkCssProvider* boxTextStyle = nullptr;
 
 void LoadMessageBoxStyle() {
     boxTextStyle = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(boxTextStyle, "* { font-family: \"IPAPGothic\"; font-size: 12px; color: #000000; }",
-                                    -1, nullptr);
+    const std::string boxText =
+        "* { font-family: \"IPAPGothic\"; font-size: " + std::to_string(Scaled(12)) + "px; color: #000000; }";
+    gtk_css_provider_load_from_data(boxTextStyle, boxText.c_str(), -1, nullptr);
 }
 
 ModalResult RunMessageBox(const MessageBoxRequest& request) {
@@ -160,7 +161,7 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
         }
         gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(boxTextStyle),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-        gtk_widget_set_size_request(button, 75, 23);
+        gtk_widget_set_size_request(button, Scaled(75), Scaled(23));
         g_object_set_data(G_OBJECT(button), "vx-result", GINT_TO_POINTER(int(b.result)));
         g_signal_connect(button, "clicked", G_CALLBACK(Guarded<OnBoxButton>), &state);
         g_signal_connect(button, "focus-in-event", G_CALLBACK(Guarded<OnFocusIn>), nullptr);
@@ -171,6 +172,7 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
     gtk_container_add(GTK_CONTAINER(window), column);
     g_signal_connect(window, "delete-event", G_CALLBACK((Guarded<OnBoxDelete, TRUE>)), &state);
     g_signal_connect(window, "key-press-event", G_CALLBACK((Guarded<OnBoxKey, TRUE>)), &state);
+    ExposeMessageBox(window, request.Text);
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(first);
     gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);

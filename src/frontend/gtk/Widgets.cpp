@@ -88,7 +88,7 @@ public:
         gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
         GtkCellRenderer* cell = gtk_cell_renderer_text_new();
         gtk_cell_renderer_set_padding(cell, 2, 0);
-        gtk_cell_renderer_set_fixed_size(cell, -1, list.ItemHeight());
+        gtk_cell_renderer_set_fixed_size(cell, -1, Scaled(list.ItemHeight()));
         gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", cell, "text", 0, nullptr);
         Scrolled(view);
     }
@@ -175,7 +175,7 @@ private:
     void Text(Control& c) {
         const Font& font = c.GetFont();
         css_ += "* { font-family: \"" + FontFamily(font) + "\"; font-size: " +
-                std::to_string(font.Height > 0 ? font.Height : 12) + "px; font-weight: " +
+                std::to_string(Scaled(font.Height > 0 ? font.Height : 12)) + "px; font-weight: " +
                 (font.Bold ? "bold" : "normal") + "; color: " + CssColor(font.TextColor) + "; }\n";
         css_ += "*:disabled { color: #6d6d6d; }\n";
     }
@@ -198,13 +198,13 @@ void SetChildBounds(Peer& peer) {
     const Rect r = c.Bounds();
     const Size room = c.Parent() ? c.Parent()->ClientSize() : Size{r.Left + r.Width, r.Top + r.Height};
     const int width = std::min(r.Width, room.Width - r.Left), height = std::min(r.Height, room.Height - r.Top);
-    if (parent && gtk_widget_get_parent(peer.widget) == parent) gtk_fixed_move(GTK_FIXED(parent), peer.widget, r.Left, r.Top);
-    gtk_widget_set_size_request(peer.widget, std::max(width, 1), std::max(height, 1));
+    if (parent && gtk_widget_get_parent(peer.widget) == parent) gtk_fixed_move(GTK_FIXED(parent), peer.widget, Scaled(r.Left), Scaled(r.Top));
+    gtk_widget_set_size_request(peer.widget, std::max(Scaled(width), 1), std::max(Scaled(height), 1));
 }
 
 void SetFormBounds(Form& form, Peer& peer) {
     const Size client = form.ClientSize();
-    gtk_widget_set_size_request(peer.fixed, client.Width, client.Height);
+    gtk_widget_set_size_request(peer.fixed, Scaled(client.Width), Scaled(client.Height));
     gtk_window_move(GTK_WINDOW(peer.widget), form.Left(), form.Top());
 }
 
@@ -288,7 +288,7 @@ void ApplyListItems(ListBox& list, Peer& peer) {
     // Rows of the list's item height (known once the layout has been read).
     GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(peer.inner), 0);
     GList* cells = column ? gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column)) : nullptr;
-    for (GList* l = cells; l; l = l->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(l->data), -1, list.ItemHeight());
+    for (GList* l = cells; l; l = l->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(l->data), -1, Scaled(list.ItemHeight()));
     g_list_free(cells);
     const auto& items = list.Items();
     const int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(peer.rows), nullptr);
@@ -520,6 +520,7 @@ void FinishWidget(Control& c) {
     } else {
         ApplyProperty(c, Property::Appearance);
     }
+    ExposeCreated(c);
 }
 
 void DestroyWidget(Control& c) {
@@ -559,6 +560,7 @@ void ApplyProperty(Control& c, Property property) {
     drawPending = true;
     Applier applier(*peer, property);
     c.Accept(applier);
+    ExposeProperty(c, property);
 }
 
 void ApplyStyle(Control& c) {

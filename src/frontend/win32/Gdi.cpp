@@ -79,7 +79,8 @@ HFONT FontFor(const Font& font, UINT dpi) {
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
         lf = metrics.lfMessageFont;
     } else {
-        const std::wstring face = platform::Utf8ToUtf16(font.Name);
+        // The layout's face, or the first fall-back that draws Latin and Japanese.
+        const std::wstring face = DrawableFace(font.Name);
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     }
     // A negative height asks for the character height, as the layouts give it.
