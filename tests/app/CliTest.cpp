@@ -268,6 +268,25 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
     }
 }
 
+// What the installation lacks is named, not blamed on the base: an empty service account
+// (as the packages ship VARNOX.INI) or a program directory that is not there is refused
+// before any login, where an unreachable base would have ended with 3.
+TEST_F(CliTest, AnIncompleteInstallationIsRefusedBeforeTheBaseIsTried) {
+    setenv("VARNOX_BASE_PORT", std::to_string(FreePort()).c_str(), 1);
+    std::ofstream(dir_.Path() / "VARNOX.INI") << "[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n";
+    CliProcess empty(dir_.Path(), Args({"--inspect", "--json"}));
+    EXPECT_EQ(empty.Wait(), 2) << empty.Out() << empty.Err();
+    std::vector<json> events = Events(empty.Out());
+    ExpectFramed(events, 2, "refused");
+    if (!events.empty()) EXPECT_NE(events.back().value("reason", "").find("VARNOX.INI"), std::string::npos) << events.back().dump();
+
+    CliProcess nowhere(dir_.Path(), {"--inspect", "--json", "--program-dir", (dir_.Path() / "nowhere").string()});
+    EXPECT_EQ(nowhere.Wait(), 2) << nowhere.Out() << nowhere.Err();
+    events = Events(nowhere.Out());
+    ExpectFramed(events, 2, "refused");
+    EXPECT_NE(nowhere.Err().find("no such directory"), std::string::npos) << nowhere.Err();
+}
+
 // A bench starts the runner, then plugs in the base: the runner waits for it. With no
 // base at all the wait ends when its time is up.
 TEST_F(CliTest, WaitForBaseTakesABaseThatComesUpLater) {
