@@ -13,7 +13,7 @@ packages=(
   expect inetutils-telnet locales zip
   libgtk-3-dev
   lintian wixl msitools
-  clang libclang-rt-dev  # the fuzz preset: clang, its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev  # the asan preset: clang, its libFuzzer and sanitizer runtimes
 )
 
 missing=()

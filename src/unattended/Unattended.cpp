@@ -12,12 +12,12 @@
 #include "app/CommandLine.h"
 #include "app/PageFrame.h"
 #include "app/Parent.h"
-#include "common/Environment.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Login.h"
 #include "pages/Setting.h"
 #include "pages/Start.h"
+#include "platform/Platform.h"
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
@@ -320,7 +320,7 @@ void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
         {"VARNOX_BASE_PORT", &answers.Port},
     };
     for (const auto& [variable, value] : settings) {
-        if (devlibs::GetEnvVar(variable).empty() && !value->empty()) devlibs::SetEnvVar(variable, value->c_str());
+        if (platform::ProcessEnv(variable).empty() && !value->empty()) platform::SetProcessEnv(variable, value->c_str());
     }
 }
 

@@ -46,6 +46,15 @@ std::string EnvText(const char* name) {
 
 }  // namespace posix
 
+std::string ProcessEnv(const char* name) { return posix::EnvText(name); }
+
+void SetProcessEnv(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
 void DebugOutput(std::string_view line) {
     std::string text(line);
     text += '\n';
