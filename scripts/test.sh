@@ -61,12 +61,15 @@ step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
 ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
 asan_tests=$!
 step "windows build (asan tests alongside)" build windows
-step "asan tests, rest" finish "$asan_tests" build/asan-tests.log
 # Every fuzz target from its seeds for a fixed number of executions, from the asan build
-# above (the long campaign is scripts/fuzz.sh without --runs).
-step "fuzz targets, 10000 runs each" ./scripts/fuzz.sh --built --runs 10000
+# above (the long campaign is scripts/fuzz.sh without --runs). One core at a time, beside
+# the rest of the asan tests and the wine unit tests, which wait more than they compute.
+./scripts/fuzz.sh --built --runs 10000 >build/fuzz-runs.log 2>&1 &
+fuzz_runs=$!
+step "asan tests, rest (fuzz targets alongside)" finish "$asan_tests" build/asan-tests.log
 step "wine prefix" wait "$prefix"
-step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
+step "windows unit tests under wine (fuzz targets alongside)" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
+step "fuzz targets, 10000 runs each, rest" finish "$fuzz_runs" build/fuzz-runs.log
 # One after the other: the two would share one wine server, whose desktop must be the
 # end-to-end run's X display. Run directly: a skip (exit 77) here would hide a missing
 # piece, since everything it needs was built above.
