@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses (the fuzz preset: clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs them one after the other, each from its seeds in
+# Builds the libFuzzer harnesses (the asan preset: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libraries with fuzzing coverage; the unit tests come from
+# the same build) and runs them one after the other, each from its seeds in
 # fuzz/corpus/<target> with its dictionary fuzz/dict/<target>.dict, then prints per
 # target the executions, seconds, executions per second, coverage, corpus and findings.
 # Exits non-zero when any target found something (crash, failed check, sanitizer
 # report, leak, time-out).
 #
-#   scripts/fuzz.sh [--runs N | --seconds S] [target...]
+#   scripts/fuzz.sh [--runs N | --seconds S] [--built] [target...]
 #
+# --built: the asan build is there and current (the test command has just made it):
+# neither install nor build.
 # --runs N: N executions per target (default 1000000); --seconds S: S seconds per target
 # instead. Without targets, every target. New inputs go to build/fuzz/corpus/<target>
 # (started afresh each time), findings to build/fuzz/findings/<target>/, the output of
@@ -17,17 +20,19 @@ cd "$(dirname "$0")/.."
 
 all_targets=(telnet_codec text_routines at_reply state_query profile answers command_line basesim_line)
 usage() {
-  echo "usage: $0 [--runs N | --seconds S] [target...]" >&2
+  echo "usage: $0 [--runs N | --seconds S] [--built] [target...]" >&2
   echo "targets: ${all_targets[*]}" >&2
   exit 2
 }
 
 limit=(-runs=1000000)
 targets=()
+built=0
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; limit=(-runs="$2"); shift 2 ;;
     --seconds) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; limit=(-max_total_time="$2"); shift 2 ;;
+    --built) built=1; shift ;;
     -h|--help) usage ;;
     -*) usage ;;
     *)
@@ -37,11 +42,14 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
-./scripts/install-deps.sh
-# Cached objects are shared between checkouts (the build presets set the same).
-export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+if [ $built -eq 0 ]; then
+  ./scripts/install-deps.sh
+  # Cached objects are shared between checkouts (the build presets set the same).
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$(nproc)" --target varnox_fuzz
+fi
+bin=build/asan/bin
 
 # A small quarantine: the readers that open a file allocate a stream buffer per read,
 # and with the default 256 MB every one lands on fresh pages, which halves the speed.
@@ -63,7 +71,7 @@ for t in "${targets[@]}"; do
   echo "==== fuzz $t (${limit[*]})"
   start=$(date +%s.%N)
   code=0
-  TMPDIR=$scratch "$out/bin/fuzz_$t" "${limit[@]}" -dict="fuzz/dict/$t.dict" -artifact_prefix="$findings/" \
+  TMPDIR=$scratch "$bin/fuzz_$t" "${limit[@]}" -dict="fuzz/dict/$t.dict" -artifact_prefix="$findings/" \
     -timeout=10 -print_final_stats=1 "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 || code=$?
   end=$(date +%s.%N)
   # Figures from libFuzzer's final statistics and its last status line.

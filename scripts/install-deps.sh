@@ -15,7 +15,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
   lintian wixl msitools
   debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
-  clang libclang-rt-dev  # the fuzz preset: clang, its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev  # the asan preset: clang, its libFuzzer and sanitizer runtimes
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the linux and asan presets, the desktop wizard (GTK) end to
-# end under Xvfb, a short run of every fuzz target, the Windows cross-build with its unit
-# tests under wine, VxSysWiz.exe end to end under wine and Xvfb, then the two packages
-# (Debian package and MSI). The wine prefix they share is made in the background while
-# the native builds run. The time of each step is printed at the end.
+# Builds and runs every test: the linux preset (g++) and the asan preset (clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, file by file, every header compiled on
+# its own; the same build gives the unit tests and the fuzz harnesses), the desktop wizard
+# (GTK) end to end under Xvfb, a short run of every fuzz target, the Windows cross-build
+# with its unit tests under wine, VxSysWiz.exe end to end under wine and Xvfb, then the two
+# packages (Debian package and MSI). What only waits (the wine prefix, the tests that wait
+# on sockets and the simulator) runs in the background while the builds use the CPU. The
+# time of each step is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -49,7 +52,7 @@ step "linux build" build linux
 # needs the Windows build: it runs last.)
 ctest --preset linux -j "$wait_jobs" -LE e2e >build/linux-tests.log 2>&1 &
 linux_tests=$!
-step "asan build (linux tests alongside)" build asan
+step "asan build: clang, file by file, fuzz harnesses (linux tests alongside)" build asan
 step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
 # The desktop wizard under Xvfb, while nothing else runs: it drives real windows in real
 # time. Run directly: a skip (exit 77) here would hide a missing piece.
@@ -58,12 +61,15 @@ step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
 ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
 asan_tests=$!
 step "windows build (asan tests alongside)" build windows
-step "asan tests, rest" finish "$asan_tests" build/asan-tests.log
-# Every fuzz target from its seeds for a fixed number of executions (clang build; the
-# long campaign is scripts/fuzz.sh without --runs).
-step "fuzz targets, 10000 runs each" ./scripts/fuzz.sh --runs 10000
+# Every fuzz target from its seeds for a fixed number of executions, from the asan build
+# above (the long campaign is scripts/fuzz.sh without --runs). One core at a time, beside
+# the rest of the asan tests and the wine unit tests, which wait more than they compute.
+./scripts/fuzz.sh --built --runs 10000 >build/fuzz-runs.log 2>&1 &
+fuzz_runs=$!
+step "asan tests, rest (fuzz targets alongside)" finish "$asan_tests" build/asan-tests.log
 step "wine prefix" wait "$prefix"
-step "windows unit tests under wine" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
+step "windows unit tests under wine (fuzz targets alongside)" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
+step "fuzz targets, 10000 runs each, rest" finish "$fuzz_runs" build/fuzz-runs.log
 # One after the other: the two would share one wine server, whose desktop must be the
 # end-to-end run's X display. Run directly: a skip (exit 77) here would hide a missing
 # piece, since everything it needs was built above.

@@ -114,6 +114,11 @@ bool SetCurrentDir(const char* path);
 void DebugOutput(std::string_view line);
 // Full path of the running executable (empty when the system gives none).
 std::string ExecutablePath();
+// A variable of this process's environment, or empty when unset.
+std::string ProcessEnv(const char* name);
+// Sets a variable of this process's environment (seen by the device libraries, which
+// read theirs when they connect); a null value removes it.
+void SetProcessEnv(const char* name, const char* value);
 
 // ---- Shift-JIS (code page 932) ------------------------------------------------------
 // Bytes that cannot be converted become '?' (to UTF-8) or '?' (to Shift-JIS).

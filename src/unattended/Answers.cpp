@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/Environment.h"
+#include "platform/Platform.h"
 #include "unattended/Files.h"
 
 namespace {
@@ -360,7 +360,7 @@ void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
         {"VARNOX_BASE_PORT", &answers.Port},
     };
     for (const auto& [variable, value] : settings) {
-        if (devlibs::GetEnvVar(variable).empty() && !value->empty()) devlibs::SetEnvVar(variable, value->c_str());
+        if (platform::ProcessEnv(variable).empty() && !value->empty()) platform::SetProcessEnv(variable, value->c_str());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "LibraryHarness.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace devtest {
 
 namespace {
@@ -11,6 +14,12 @@ bool Bind(platform::Library* lib, const char* name, Fn* out) {
     return *out != nullptr;
 }
 
+// Every export is looked up (and each missing one reported), not just those up to the
+// first one missing.
+bool AllBound(std::initializer_list<bool> bound) {
+    return std::all_of(bound.begin(), bound.end(), [](bool b) { return b; });
+}
+
 }  // namespace
 
 bool Qlnsys::Load() {
@@ -18,14 +27,24 @@ bool Qlnsys::Load() {
     EXPECT_NE(lib, nullptr) << "cannot load QLNSYS.dll as " << platform::NativeLibraryName("QLNSYS.dll");
     if (lib == nullptr) return false;
     // The wizard's lookup order, then the waiting receive it takes when it is there.
-    return Bind(lib, "QlnTelnet_SetIPAddress", &SetIPAddress) & Bind(lib, "QlnTelnet_GetIPAddress", &GetIPAddress) &
-           Bind(lib, "QlnTelnet_SetAccount", &SetAccount) & Bind(lib, "QlnTelnet_GetAccount", &GetAccount) &
-           Bind(lib, "QlnTelnet_Connect", &Connect) & Bind(lib, "QlnTelnet_SendBuffer", &SendBuffer) &
-           Bind(lib, "QlnTelnet_RecvBuffer", &RecvBuffer) & Bind(lib, "QlnTelnet_Disconnect", &Disconnect) &
-           Bind(lib, "QlnGetOsVersion", &GetOsVersion) & Bind(lib, "QlnIsTCPIPEnable", &IsTCPIPEnable) &
-           Bind(lib, "QlnTelnet_DebugMode", &DebugMode) & Bind(lib, "QlnIPRelease", &IPRelease) &
-           Bind(lib, "QlnIPRenew", &IPRenew) & Bind(lib, "QlnTelnet_Quit", &Quit) & Bind(lib, "QlnIPAdapter", &IPAdapter) &
-           Bind(lib, "QlnTelnet_RecvBufferWait", &RecvBufferWait);
+    return AllBound({
+        Bind(lib, "QlnTelnet_SetIPAddress", &SetIPAddress),
+        Bind(lib, "QlnTelnet_GetIPAddress", &GetIPAddress),
+        Bind(lib, "QlnTelnet_SetAccount", &SetAccount),
+        Bind(lib, "QlnTelnet_GetAccount", &GetAccount),
+        Bind(lib, "QlnTelnet_Connect", &Connect),
+        Bind(lib, "QlnTelnet_SendBuffer", &SendBuffer),
+        Bind(lib, "QlnTelnet_RecvBuffer", &RecvBuffer),
+        Bind(lib, "QlnTelnet_Disconnect", &Disconnect),
+        Bind(lib, "QlnGetOsVersion", &GetOsVersion),
+        Bind(lib, "QlnIsTCPIPEnable", &IsTCPIPEnable),
+        Bind(lib, "QlnTelnet_DebugMode", &DebugMode),
+        Bind(lib, "QlnIPRelease", &IPRelease),
+        Bind(lib, "QlnIPRenew", &IPRenew),
+        Bind(lib, "QlnTelnet_Quit", &Quit),
+        Bind(lib, "QlnIPAdapter", &IPAdapter),
+        Bind(lib, "QlnTelnet_RecvBufferWait", &RecvBufferWait),
+    });
 }
 
 void Qlnsys::Unload() {
@@ -51,13 +70,22 @@ bool VxStat::Load() {
     lib = platform::OpenLibrary("VxStat.dll");
     EXPECT_NE(lib, nullptr) << "cannot load VxStat.dll as " << platform::NativeLibraryName("VxStat.dll");
     if (lib == nullptr) return false;
-    return Bind(lib, "VxtSetProgress", &SetProgress) & Bind(lib, "VxtGetProgress", &GetProgress) &
-           Bind(lib, "VxtSetAppInfo", &SetAppInfo) & Bind(lib, "VxtGetAppInfo", &GetAppInfo) &
-           Bind(lib, "VxtCheckDriver", &CheckDriver) & Bind(lib, "VxtGetCaps", &GetCaps) &
-           Bind(lib, "VxtGetMode", &GetMode) & Bind(lib, "VxtGetEntries", &GetEntries) &
-           Bind(lib, "VxtGetString", &GetString) & Bind(lib, "VxtGetInfo", &GetInfo) & Bind(lib, "VxtReboot", &Reboot) &
-           Bind(lib, "VxtTelnet_Open", &TelnetOpen) & Bind(lib, "VxtTelnet_Close", &TelnetClose) &
-           Bind(lib, "VxtTelnet_Quit", &TelnetQuit);
+    return AllBound({
+        Bind(lib, "VxtSetProgress", &SetProgress),
+        Bind(lib, "VxtGetProgress", &GetProgress),
+        Bind(lib, "VxtSetAppInfo", &SetAppInfo),
+        Bind(lib, "VxtGetAppInfo", &GetAppInfo),
+        Bind(lib, "VxtCheckDriver", &CheckDriver),
+        Bind(lib, "VxtGetCaps", &GetCaps),
+        Bind(lib, "VxtGetMode", &GetMode),
+        Bind(lib, "VxtGetEntries", &GetEntries),
+        Bind(lib, "VxtGetString", &GetString),
+        Bind(lib, "VxtGetInfo", &GetInfo),
+        Bind(lib, "VxtReboot", &Reboot),
+        Bind(lib, "VxtTelnet_Open", &TelnetOpen),
+        Bind(lib, "VxtTelnet_Close", &TelnetClose),
+        Bind(lib, "VxtTelnet_Quit", &TelnetQuit),
+    });
 }
 
 void VxStat::Unload() {

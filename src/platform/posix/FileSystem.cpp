@@ -46,6 +46,15 @@ std::string EnvText(const char* name) {
 
 }  // namespace posix
 
+std::string ProcessEnv(const char* name) { return posix::EnvText(name); }
+
+void SetProcessEnv(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
 void DebugOutput(std::string_view line) {
     // The wizard's texts are Shift-JIS with CR LF line ends; a terminal here reads UTF-8
     // with plain line ends.

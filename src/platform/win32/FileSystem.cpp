@@ -1,6 +1,8 @@
 // Files and directories.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/Platform.h"
 #include "platform/win32/Utf16.h"
 
@@ -50,6 +52,17 @@ std::string ExecutablePath() {
         }
         path.resize(path.size() * 2);
     }
+}
+
+// Through the C runtime, which the device libraries share with the program and read
+// their settings from.
+std::string ProcessEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+void SetProcessEnv(const char* name, const char* value) {
+    _putenv_s(name, value ? value : "");  // an empty value removes the variable
 }
 
 }  // namespace platform
