@@ -208,6 +208,14 @@ focused_on() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
 wait_focus() {  # wait_focus WINDOW SECONDS
   wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" focused_on "$1"
 }
+# wait_active TITLE SECONDS [CLASS] [EXCEPT]: as wait_window, and the window has the
+# keyboard focus, so that keys sent next reach it.
+wait_active() {
+  local id
+  id=$(wait_window "$@") || exit 1
+  wait_focus "$id" "$2"
+  echo "$id"
+}
 geometry() { xdotool getwindowgeometry --shell "$1"; }
 
 # ---- input -----------------------------------------------------------------------------------
@@ -234,19 +242,25 @@ key() { xdotool key --delay "$E2E_KEY_DELAY" "$@"; }         # key KEY...: xdoto
 type_text() { xdotool type --delay "$E2E_KEY_DELAY" "$1"; }  # type_text TEXT
 
 # ---- pictures --------------------------------------------------------------------------------
-# A window's picture, as the user sees it, once the program has drawn it: two captures in
-# a row the same.
+# A window's picture, as the user sees it, once the program has drawn it: the same in
+# several captures in a row (two, or as many as wait_still is told).
 e2e_capture() { import -window "$1" "rgb:$2" 2>/dev/null; }
-e2e_still() {  # e2e_still WINDOW: the picture has not changed since the last call
+e2e_still_runs=0
+e2e_still() {  # e2e_still WINDOW CAPTURES: the last CAPTURES pictures were the same
   local now=$work/still.now last=$work/still.last
   e2e_capture "$1" "$now" || return 1
-  if [ -s "$last" ] && cmp -s "$now" "$last"; then return 0; fi
-  mv "$now" "$last"
-  return 1
+  if [ -s "$last" ] && cmp -s "$now" "$last"; then
+    e2e_still_runs=$((e2e_still_runs + 1))
+  else
+    mv "$now" "$last"
+    e2e_still_runs=1
+  fi
+  [ "$e2e_still_runs" -ge "$2" ]
 }
-wait_still() {  # wait_still WINDOW SECONDS
+wait_still() {  # wait_still WINDOW SECONDS [CAPTURES]
   rm -f "$work/still.last"
-  wait_for "$2" "window $1 kept changing" e2e_still "$1"
+  e2e_still_runs=0
+  wait_for "$2" "window $1 kept changing" e2e_still "$1" "${3:-2}"
 }
 shot() {  # shot WINDOW NAME: the picture into $shots/NAME.png (only with a screenshot directory)
   [ -n "$shots" ] || return 0
