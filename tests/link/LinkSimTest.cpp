@@ -18,6 +18,7 @@
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ void HoldScrambled(char (&field)[N], const char* plain) {
 class LinkSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fake::MakeTempDir("sim");
-        setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        dir = std::make_unique<support::TempDir>("varnox-sim");
+        setenv("VARNOX_CONFIG_DIR", (dir->Path() / "config").c_str(), 1);
         ResetWizardState();
         LoadReplyPatterns();
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         SetLinkHost(nullptr);
         StopBase();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        dir.reset();
     }
 
     // Starts a simulated base and binds the libraries to it. The service account is
@@ -67,7 +68,7 @@ protected:
             options.push_back("--service-account");
             options.push_back(std::string(ServiceId) + ":" + ServicePassword);
         }
-        base = std::make_unique<support::SimulatedBase>(dir);
+        base = std::make_unique<support::SimulatedBase>(dir->Path());
         ASSERT_TRUE(base->Start(options)) << "simulator did not start";
         setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
         setenv("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str(), 1);
@@ -103,7 +104,7 @@ protected:
         return logins;
     }
 
-    std::filesystem::path dir;
+    std::unique_ptr<support::TempDir> dir;
     std::unique_ptr<support::SimulatedBase> base;
     MessageHost host;
 };
