@@ -43,7 +43,7 @@ pass() { echo "ok - $*"; }
 fail() {
   echo "FAIL: $*" >&2
   if [ -n "${DISPLAY:-}" ] && [ -n "$work" ] && command -v import >/dev/null; then
-    import -window root "$work/failure.png" 2>/dev/null || true
+    timeout 10 import -window root "$work/failure.png" 2>/dev/null || true
   fi
   local pattern file
   for pattern in "${e2e_failure_logs[@]}"; do
@@ -243,8 +243,9 @@ type_text() { xdotool type --delay "$E2E_KEY_DELAY" "$1"; }  # type_text TEXT
 
 # ---- pictures --------------------------------------------------------------------------------
 # A window's picture, as the user sees it, once the program has drawn it: the same in
-# several captures in a row (two, or as many as wait_still is told).
-e2e_capture() { import -window "$1" "rgb:$2" 2>/dev/null; }
+# several captures in a row (two, or as many as wait_still is told). import can hang on
+# a window that goes while it reads it: each capture has a time limit.
+e2e_capture() { timeout 5 import -window "$1" "rgb:$2" 2>/dev/null; }
 e2e_still_runs=0
 e2e_still() {  # e2e_still WINDOW CAPTURES: the last CAPTURES pictures were the same
   local now=$work/still.now last=$work/still.last
@@ -265,7 +266,7 @@ wait_still() {  # wait_still WINDOW SECONDS [CAPTURES]
 shot() {  # shot WINDOW NAME: the picture into $shots/NAME.png (only with a screenshot directory)
   [ -n "$shots" ] || return 0
   wait_still "$1" 10
-  import -window "$1" "$shots/$2.png"
+  timeout 10 import -window "$1" "$shots/$2.png" || fail "no picture of window $1 for $2"
 }
 
 # ---- transcript ------------------------------------------------------------------------------
