@@ -205,8 +205,21 @@ wait_gone() {  # wait_gone WINDOW SECONDS
 }
 # The keyboard focus is in this window (or a window inside it).
 focused_on() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+# Keys typed now reach this window: it has the focus, or no window has it (the focus
+# follows the pointer: wine leaves it so when the window it had goes) and the pointer
+# is over this one.
+keys_reach() {
+  local focus WINDOW=""
+  focus=$(xdotool getwindowfocus -f 2>/dev/null) || focus=""
+  [ "$focus" = "$1" ] && return 0
+  if [ -n "$focus" ] && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$focus"; then
+    return 1
+  fi
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ "$WINDOW" = "$1" ]
+}
 wait_focus() {  # wait_focus WINDOW SECONDS
-  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" focused_on "$1"
+  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" keys_reach "$1"
 }
 # wait_active TITLE SECONDS [CLASS] [EXCEPT]: as wait_window, and the window has the
 # keyboard focus, so that keys sent next reach it.
