@@ -241,7 +241,7 @@ point_at() {
     border=$(((WIDTH - E2E_PAGE_WIDTH) / 2))
     top=$((HEIGHT - border - E2E_PAGE_HEIGHT))
   fi
-  xdotool mousemove --sync $((X + border + $2)) $((Y + top + $3))
+  xdotool mousemove $((X + border + $2)) $((Y + top + $3))
 }
 click_at() { point_at "$@"; xdotool click 1; }      # click_at WINDOW X Y
 # A click on the middle of a window's title bar (wine's frames): without a window
@@ -249,7 +249,7 @@ click_at() { point_at "$@"; xdotool click 1; }      # click_at WINDOW X Y
 click_title() {  # click_title WINDOW
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(geometry "$1")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 8)) click 1
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
 }
 key() { xdotool key --delay "$E2E_KEY_DELAY" "$@"; }         # key KEY...: xdotool's key names
 type_text() { xdotool type --delay "$E2E_KEY_DELAY" "$1"; }  # type_text TEXT
