@@ -6,27 +6,17 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "state/WizardState.h"
 
 namespace {
 
-bool SameIgnoringCase(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
-        if (ca == 0) return true;
-    }
-    return true;
-}
-
 bool HasPrefix(const char* argument, const char* prefix) {
-    return SameIgnoringCase(argument, prefix, std::strlen(prefix));
+    const std::string_view head = std::string_view(argument).substr(0, std::strlen(prefix));
+    return platform::SameIgnoringAsciiCase(head, prefix);
 }
 
-bool IsWhole(const char* argument, const char* option) {
-    return std::strlen(argument) == std::strlen(option) && HasPrefix(argument, option);
-}
+bool IsWhole(const char* argument, const char* option) { return platform::SameIgnoringAsciiCase(argument, option); }
 
 struct NumberOption {
     const char* Prefix;

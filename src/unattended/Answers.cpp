@@ -8,15 +8,10 @@
 #include <utility>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "unattended/Files.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // An empty value (not given), or one of the allowed words compared without case, which
 // names the choice.
@@ -25,7 +20,7 @@ bool Parse(const std::string& value, std::initializer_list<std::pair<const char*
            std::optional<Choice>& choice) {
     choice.reset();
     if (value.empty()) return true;
-    const std::string word = Lower(value);
+    const std::string word = platform::FoldAscii(value);
     for (const auto& [allowed, meaning] : words) {
         if (word == allowed) {
             choice = meaning;
@@ -60,39 +55,6 @@ bool AllDigits(const std::string& value) {
 namespace {
 
 constexpr const char* AnswersSection = "answers";
-
-// The UTF-8 form of UTF-16LE text (after its mark); false when the units pair up wrongly.
-bool Utf16LeToUtf8(std::string_view data, std::string& text) {
-    if (data.size() % 2 != 0) return false;
-    text.clear();
-    for (std::size_t i = 0; i < data.size(); i += 2) {
-        uint32_t code = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
-        if (code >= 0xDC00 && code <= 0xDFFF) return false;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            if (i + 3 >= data.size()) return false;
-            const uint32_t low = static_cast<unsigned char>(data[i + 2]) | static_cast<unsigned char>(data[i + 3]) << 8;
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return true;
-}
 
 // The line (from 1) of the first byte that does not belong to well-formed UTF-8, or 0.
 std::size_t FirstNonUtf8Line(std::string_view text) {
@@ -187,7 +149,7 @@ bool DecodeAnswers(const std::string& bytes, const std::string& name, std::strin
     const std::string_view utf8Mark = "\xEF\xBB\xBF";
     const std::string_view utf16Mark = "\xFF\xFE";
     if (bytes.compare(0, utf16Mark.size(), utf16Mark) == 0) {
-        if (!Utf16LeToUtf8(std::string_view(bytes).substr(utf16Mark.size()), text)) {
+        if (!platform::Utf16LeToUtf8(std::string_view(bytes).substr(utf16Mark.size()), text, platform::Utf16Faults::Reject)) {
             error = name + " is not UTF-16 text, as its byte-order mark says";
             return false;
         }
@@ -234,7 +196,7 @@ AnswerKeys AnswersSectionOf(std::string_view text) {
         const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
         if (close != std::string_view::npos) {
             if (inside) break;
-            inside = Lower(std::string(TrimAnswer(line.substr(1, close - 1)))) == AnswersSection;
+            inside = platform::FoldAscii(std::string(TrimAnswer(line.substr(1, close - 1)))) == AnswersSection;
             continue;
         }
         if (!inside) continue;
@@ -243,7 +205,7 @@ AnswerKeys AnswersSectionOf(std::string_view text) {
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
-        keys.emplace_back(Lower(std::string(TrimAnswer(line.substr(0, equals)))), std::string(value));
+        keys.emplace_back(platform::FoldAscii(std::string(TrimAnswer(line.substr(0, equals)))), std::string(value));
     }
     return keys;
 }

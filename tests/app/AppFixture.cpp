@@ -1,46 +1,18 @@
 #include "AppFixture.h"
 
-#include <random>
-#include <system_error>
-
 #include "common/Environment.h"
 #include "link/Binding.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
+#include "support/TestClock.h"
 #include "ui/Application.h"
 
-uint32_t testNow = 0;
-uint32_t testSleptMs = 0;
-
-namespace {
-
-uint32_t TestTick() { return testNow; }
-void TestSleep(uint32_t ms) {
-    testNow += ms;
-    testSleptMs += ms;
-}
-
-std::filesystem::path MakeTempDir() {
-    std::random_device random;
-    for (int tries = 0; tries < 10; ++tries) {
-        auto dir = std::filesystem::temp_directory_path() / ("varnox-app-" + std::to_string(random()));
-        std::error_code error;
-        if (std::filesystem::create_directory(dir, error)) return dir;
-    }
-    return {};
-}
-
-}  // namespace
-
 void AppFixture::SetUp() {
-    tempDir_ = MakeTempDir();
-    ASSERT_FALSE(tempDir_.empty());
+    tempDir_ = std::make_unique<support::TempDir>("varnox-app");
     savedCurrentDir_ = std::filesystem::current_path();
-    devlibs::SetEnvVar("VARNOX_CONFIG_DIR", (tempDir_ / "config").string().c_str());
+    devlibs::SetEnvVar("VARNOX_CONFIG_DIR", (TempDir() / "config").string().c_str());
     front.Install();
-    testNow = 0;
-    testSleptMs = 0;
-    platform::SetClockForTesting(TestTick, TestSleep);
+    support::testclock::InstallManual();
     ResetApplicationShell();
     ui::App().SetTitle(AppStrings[AppTitle]);
 }
@@ -50,11 +22,10 @@ void AppFixture::TearDown() {
     BindStatusLibrary(0);
     ResetApplicationShell();
     front.ClearScript();
-    platform::SetClockForTesting(nullptr, nullptr);
+    support::testclock::Remove();
     std::filesystem::current_path(savedCurrentDir_);
     devlibs::SetEnvVar("VARNOX_CONFIG_DIR", nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(tempDir_, ignored);
+    tempDir_.reset();
 }
 
 int AppFixture::Run(std::vector<std::string> args) {

@@ -11,6 +11,7 @@
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Start.h"
+#include "support/TestClock.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
 
@@ -56,16 +57,15 @@ TEST_F(BusyWindowTest, ShowsNoticeWithWaitRequestAndKeepsTheFirstNotice) {
 TEST_F(BusyWindowTest, WaitPumpingWaitsItsFullTimeAcrossTheTickWrap) {
     const uint32_t starts[] = {1000u, 0xFFFFFFFFu - 5000u, 0xFFFFFFFFu - 3u, 0xFFFFFFFFu};
     for (uint32_t start : starts) {
-        testNow = start;
-        testSleptMs = 0;
+        support::testclock::InstallManual(start);
         WaitPumping(15000);
-        EXPECT_GE(testSleptMs, 15000u) << start;
-        EXPECT_LE(testSleptMs, 15020u) << start;
+        EXPECT_GE(support::testclock::SleptMs(), 15000u) << start;
+        EXPECT_LE(support::testclock::SleptMs(), 15020u) << start;
     }
     const int pumps = front.ProcessMessagesCount();
-    testSleptMs = 0;
+    support::testclock::ResetSleptMs();
     WaitPumping(0);
-    EXPECT_EQ(testSleptMs, 0u);
+    EXPECT_EQ(support::testclock::SleptMs(), 0u);
     EXPECT_EQ(front.ProcessMessagesCount(), pumps);
 }
 
@@ -130,11 +130,11 @@ TEST_F(PageFrameTest, HintBarShowsTheLongPartOrAfterAPauseTheDefault) {
     ui::App().UpdateHint();
     EXPECT_EQ(start.lblHintMessage.Caption(), "このボタンをクリックすると、" + Title + "を中断できます。");
 
-    testSleptMs = 0;
+    support::testclock::ResetSleptMs();
     ui::input::Hover(&start.pnlPanel);
     ui::App().UpdateHint();
     EXPECT_EQ(start.lblHintMessage.Caption(), DefaultHintText);
-    EXPECT_EQ(testSleptMs, 100u);
+    EXPECT_EQ(support::testclock::SleptMs(), 100u);
 }
 
 using CancelQuestionTest = AppFixture;
@@ -281,7 +281,7 @@ TEST_F(StartEndPageTest, FinishButtonReportsToTheStatusLibraryOnceAndEndsTheProg
     EXPECT_EQ(StatusCalls::progressValue, 0xFFFF);
     EXPECT_EQ(StatusCalls::appInfoCalls, 1);
     EXPECT_EQ(StatusCalls::appInfoValue, 2);
-    EXPECT_GE(testSleptMs, 500u);
+    EXPECT_GE(support::testclock::SleptMs(), 500u);
     EXPECT_TRUE(ui::App().Terminated());
     EXPECT_TRUE(front.MessageBoxes().empty());
 }

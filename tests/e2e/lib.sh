@@ -43,7 +43,7 @@ pass() { echo "ok - $*"; }
 fail() {
   echo "FAIL: $*" >&2
   if [ -n "${DISPLAY:-}" ] && [ -n "$work" ] && command -v import >/dev/null; then
-    import -window root "$work/failure.png" 2>/dev/null || true
+    timeout 10 import -window root "$work/failure.png" 2>/dev/null || true
   fi
   local pattern file
   for pattern in "${e2e_failure_logs[@]}"; do
@@ -205,8 +205,29 @@ wait_gone() {  # wait_gone WINDOW SECONDS
 }
 # The keyboard focus is in this window (or a window inside it).
 focused_on() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+# Keys typed now reach this window: it has the focus, or no window has it (the focus
+# follows the pointer: wine leaves it so when the window it had goes) and the pointer
+# is over this one.
+keys_reach() {
+  local focus WINDOW=""
+  focus=$(xdotool getwindowfocus -f 2>/dev/null) || focus=""
+  [ "$focus" = "$1" ] && return 0
+  if [ -n "$focus" ] && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$focus"; then
+    return 1
+  fi
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ "$WINDOW" = "$1" ]
+}
 wait_focus() {  # wait_focus WINDOW SECONDS
-  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" focused_on "$1"
+  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" keys_reach "$1"
+}
+# wait_active TITLE SECONDS [CLASS] [EXCEPT]: as wait_window, and the window has the
+# keyboard focus, so that keys sent next reach it.
+wait_active() {
+  local id
+  id=$(wait_window "$@") || exit 1
+  wait_focus "$id" "$2"
+  echo "$id"
 }
 geometry() { xdotool getwindowgeometry --shell "$1"; }
 
@@ -220,7 +241,7 @@ point_at() {
     border=$(((WIDTH - E2E_PAGE_WIDTH) / 2))
     top=$((HEIGHT - border - E2E_PAGE_HEIGHT))
   fi
-  xdotool mousemove --sync $((X + border + $2)) $((Y + top + $3))
+  xdotool mousemove $((X + border + $2)) $((Y + top + $3))
 }
 click_at() { point_at "$@"; xdotool click 1; }      # click_at WINDOW X Y
 # A click on the middle of a window's title bar (wine's frames): without a window
@@ -228,30 +249,37 @@ click_at() { point_at "$@"; xdotool click 1; }      # click_at WINDOW X Y
 click_title() {  # click_title WINDOW
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(geometry "$1")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 8)) click 1
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
 }
 key() { xdotool key --delay "$E2E_KEY_DELAY" "$@"; }         # key KEY...: xdotool's key names
 type_text() { xdotool type --delay "$E2E_KEY_DELAY" "$1"; }  # type_text TEXT
 
 # ---- pictures --------------------------------------------------------------------------------
-# A window's picture, as the user sees it, once the program has drawn it: two captures in
-# a row the same.
-e2e_capture() { import -window "$1" "rgb:$2" 2>/dev/null; }
-e2e_still() {  # e2e_still WINDOW: the picture has not changed since the last call
+# A window's picture, as the user sees it, once the program has drawn it: the same in
+# several captures in a row (two, or as many as wait_still is told). import can hang on
+# a window that goes while it reads it: each capture has a time limit.
+e2e_capture() { timeout 5 import -window "$1" "rgb:$2" 2>/dev/null; }
+e2e_still_runs=0
+e2e_still() {  # e2e_still WINDOW CAPTURES: the last CAPTURES pictures were the same
   local now=$work/still.now last=$work/still.last
   e2e_capture "$1" "$now" || return 1
-  if [ -s "$last" ] && cmp -s "$now" "$last"; then return 0; fi
-  mv "$now" "$last"
-  return 1
+  if [ -s "$last" ] && cmp -s "$now" "$last"; then
+    e2e_still_runs=$((e2e_still_runs + 1))
+  else
+    mv "$now" "$last"
+    e2e_still_runs=1
+  fi
+  [ "$e2e_still_runs" -ge "$2" ]
 }
-wait_still() {  # wait_still WINDOW SECONDS
+wait_still() {  # wait_still WINDOW SECONDS [CAPTURES]
   rm -f "$work/still.last"
-  wait_for "$2" "window $1 kept changing" e2e_still "$1"
+  e2e_still_runs=0
+  wait_for "$2" "window $1 kept changing" e2e_still "$1" "${3:-2}"
 }
 shot() {  # shot WINDOW NAME: the picture into $shots/NAME.png (only with a screenshot directory)
   [ -n "$shots" ] || return 0
   wait_still "$1" 10
-  import -window "$1" "$shots/$2.png"
+  timeout 10 import -window "$1" "$shots/$2.png" || fail "no picture of window $1 for $2"
 }
 
 # ---- transcript ------------------------------------------------------------------------------

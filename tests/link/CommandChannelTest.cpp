@@ -12,6 +12,7 @@
 #include "link/LinkHost.h"
 #include "state/ReportLog.h"
 #include "state/WizardState.h"
+#include "support/TempDir.h"
 
 using fake::Chunk;
 using fake::Script;
@@ -342,9 +343,9 @@ TEST_F(CommandChannelTest, AtRepliesEndAndAreCleaned) {
 
 TEST_F(CommandChannelTest, DebugModeLogsTheReplyEvenWithoutAnEnding) {
     namespace fs = std::filesystem;
-    fs::path dir = fake::MakeTempDir("log");
+    const support::TempDir dir("varnox-log");
     fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    fs::current_path(dir.Path());
     WizardState.DebugMode = 1;
     fake::QueueReply({{0, "partial"}});
     Shell("show sys", 100);
@@ -354,12 +355,11 @@ TEST_F(CommandChannelTest, DebugModeLogsTheReplyEvenWithoutAnEnding) {
 
     std::stringstream content;
     {
-        std::ifstream log(dir / "VxSysWiz.log", std::ios::binary);
+        std::ifstream log(dir.Path() / "VxSysWiz.log", std::ios::binary);
         content << log.rdbuf();
     }  // closed before the directory goes: Windows keeps open files
     EXPECT_EQ(content.str(), std::string(ReportHeadingReceived) + "partial" +
                                  ReportHeadingReceived + "\nx\nOK\r");
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "link/Binding.h"
@@ -125,15 +124,6 @@ int ClosedReceives() { return closedReceives; }
 int EmptyWaits() { return emptyWaits; }
 const std::vector<std::string>& SentLines() { return sent; }
 uint32_t LastSendTime() { return lastSend; }
-
-std::filesystem::path MakeTempDir(const char* tag) {
-    std::random_device random;
-    for (;;) {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("varnox-" + std::string(tag) + "-" + std::to_string(random()));
-        if (std::filesystem::create_directory(dir)) return dir;
-    }
-}
 
 size_t PendingBytes() {
     size_t n = 0;

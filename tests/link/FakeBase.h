@@ -51,7 +51,4 @@ uint32_t LastSendTime();
 // Bytes scripted but not yet read.
 size_t PendingBytes();
 
-// A new empty directory under the system's temporary directory.
-std::filesystem::path MakeTempDir(const char* tag);
-
 }  // namespace fake

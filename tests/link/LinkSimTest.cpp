@@ -17,6 +17,7 @@
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ void HoldScrambled(char (&field)[N], const char* plain) {
 class LinkSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fake::MakeTempDir("sim");
-        setenv("VARNOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        dir = std::make_unique<support::TempDir>("varnox-sim");
+        setenv("VARNOX_CONFIG_DIR", (dir->Path() / "config").c_str(), 1);
         ResetWizardState();
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
         HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
@@ -52,7 +53,7 @@ protected:
     void TearDown() override {
         SetLinkHost(nullptr);
         StopBase();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        dir.reset();
     }
 
     // Starts a simulated base and binds the libraries to it. The service account is
@@ -65,7 +66,7 @@ protected:
             options.push_back("--service-account");
             options.push_back(std::string(ServiceId) + ":" + ServicePassword);
         }
-        base = std::make_unique<support::SimulatedBase>(dir);
+        base = std::make_unique<support::SimulatedBase>(dir->Path());
         ASSERT_TRUE(base->Start(options)) << "simulator did not start";
         setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
         setenv("VARNOX_BASE_PORT", std::to_string(base->Port()).c_str(), 1);
@@ -99,7 +100,7 @@ protected:
         return logins;
     }
 
-    std::filesystem::path dir;
+    std::unique_ptr<support::TempDir> dir;
     std::unique_ptr<support::SimulatedBase> base;
     MessageHost host;
     BaseLink link;

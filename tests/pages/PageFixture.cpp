@@ -1,22 +1,10 @@
 #include "PageFixture.h"
 
-#include <cstdint>
-#include <random>
-#include <system_error>
-
-#include "platform/Platform.h"
-
-namespace {
-
-uint32_t testNow = 0;
-uint32_t TestTick() { return testNow; }
-void TestSleep(uint32_t ms) { testNow += ms; }
-
-}  // namespace
+#include "support/TestClock.h"
 
 void PageFixture::SetUp() {
     front.Install();
-    platform::SetClockForTesting(TestTick, TestSleep);
+    support::testclock::InstallManual();
     Restart();
 }
 
@@ -35,8 +23,8 @@ void PageFixture::TearDown() {
     ForgetPages();
     ui::App().Reset();
     BaseOperation::Reset();
-    platform::SetClockForTesting(nullptr, nullptr);
-    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
+    support::testclock::Remove();
+    tempDir_.reset();
 }
 
 std::vector<std::string> PageFixture::MessageTexts() const {
@@ -52,14 +40,6 @@ ui::headless::MessageBoxRecord PageFixture::OnlyMessage() const {
 }
 
 std::filesystem::path PageFixture::TempDir() {
-    if (tempDir_.empty()) {
-        std::random_device random;
-        for (int tries = 0; tries < 10 && tempDir_.empty(); ++tries) {
-            auto dir = std::filesystem::temp_directory_path() / ("varnox-pages-" + std::to_string(random()));
-            std::error_code error;
-            if (std::filesystem::create_directory(dir, error)) tempDir_ = dir;
-        }
-        EXPECT_FALSE(tempDir_.empty()) << "cannot make a temporary directory";
-    }
-    return tempDir_;
+    if (!tempDir_) tempDir_ = std::make_unique<support::TempDir>("varnox-pages");
+    return tempDir_->Path();
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/PageFrame.h"
 #include "state/WizardState.h"
+#include "support/TempDir.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
 class PageFixture : public ::testing::Test {
@@ -36,7 +38,7 @@ protected:
     ui::headless::HeadlessFrontEnd front;
 
 private:
-    std::filesystem::path tempDir_;
+    std::unique_ptr<support::TempDir> tempDir_;
 };
 
 // The control of the page that will hold the keyboard focus.

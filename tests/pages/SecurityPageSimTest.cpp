@@ -13,10 +13,12 @@
 #include "app/Splash.h"
 #include "common/AccountScramble.h"
 #include "link/Binding.h"
+#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "pages/Basesecurity.h"
 #include "pages/Lineselect.h"
 #include "platform/Platform.h"
+#include "support/LibraryBinding.h"
 #include "support/SimulatedBase.h"
 #include "ui/UserInput.h"
 
@@ -50,11 +52,8 @@ protected:
         ForgetPages();
         ui::App().Reset();
         SetLinkHost(nullptr);
-        BindDeviceLibrary(0);
-        BindStatusLibrary(0);
+        libraries.Release();
         base.reset();
-        unsetenv("VARNOX_BASE_ADDRESS");
-        unsetenv("VARNOX_BASE_PORT");
         PageFixture::TearDown();
     }
 
@@ -66,19 +65,7 @@ protected:
         ASSERT_TRUE(base->Start(options)) << "simulator did not start";
         PointLibrariesAt(base->Port());
     }
-    void PointLibrariesAt(int port) {
-        setenv("VARNOX_BASE_ADDRESS", "127.0.0.1", 1);
-        setenv("VARNOX_BASE_PORT", std::to_string(port).c_str(), 1);
-        if (!bound) {
-            ASSERT_EQ(BindDeviceLibrary(1), 1);
-            ASSERT_EQ(BindStatusLibrary(1), 1);
-            bound = true;
-        }
-        // The wizard must never fall back to its factory address from a test.
-        char address[128] = {};
-        ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
-        ASSERT_STREQ(address, "127.0.0.1");
-    }
+    void PointLibrariesAt(int port) { ASSERT_EQ(libraries.PointAt(port), ""); }
     // The installation's profile file, which the page reads the account from before each probe.
     void WriteServiceAccount(const std::string& id, const std::string& password) {
         const auto ini = TempDir() / AppStrings[AppIniFile];
@@ -91,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<support::SimulatedBase> base;
-    bool bound = false;
+    support::LibraryBinding libraries;
 };
 
 TEST_F(SecurityPageOnBase, NoPasswordYetOffersTheBasesName) {

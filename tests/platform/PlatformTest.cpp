@@ -95,7 +95,7 @@ int CallProbe(platform::Library* lib) {
 TEST(Library, FoundBesideTheProgramWhateverTheCurrentDirectory) {
     ScratchDir elsewhere;
     CurrentDirGuard restore;
-    ASSERT_TRUE(platform::SetCurrentDir(elsewhere.Path().c_str()));
+    ASSERT_TRUE(platform::SetCurrentDir(elsewhere.Path().string().c_str()));
     platform::Library* lib = platform::OpenLibrary("VarnoxProbe.dll");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(CallProbe(lib), 42);
@@ -110,7 +110,7 @@ TEST(Library, FoundInTheCurrentDirectory) {
     ScratchDir dir;
     std::filesystem::copy_file(built, dir.File(platform::NativeLibraryName("VarnoxCwdOnly.dll").c_str()));
     CurrentDirGuard restore;
-    ASSERT_TRUE(platform::SetCurrentDir(dir.Path().c_str()));
+    ASSERT_TRUE(platform::SetCurrentDir(dir.Path().string().c_str()));
     platform::Library* lib = platform::OpenLibrary("VarnoxCwdOnly.dll");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(CallProbe(lib), 42);
@@ -146,7 +146,7 @@ TEST(AppendExclusive, FailsWhenTheFileCannotBeOpened) {
 TEST(Directories, CurrentDirAndExecutablePath) {
     ScratchDir dir;
     CurrentDirGuard restore;
-    EXPECT_TRUE(platform::SetCurrentDir(dir.Path().c_str()));
+    EXPECT_TRUE(platform::SetCurrentDir(dir.Path().string().c_str()));
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir.Path()));
     EXPECT_FALSE(platform::SetCurrentDir(dir.File("missing").c_str()));
 

@@ -9,7 +9,7 @@
 namespace platform_test {
 
 RegistrySandbox::RegistrySandbox() : root_("Software\\VarnoxTest") {
-    setenv("VARNOX_CONFIG_DIR", (dir_.Path() + "/config").c_str(), 1);
+    setenv("VARNOX_CONFIG_DIR", (dir_.Path() / "config").string().c_str(), 1);
 }
 
 RegistrySandbox::~RegistrySandbox() { unsetenv("VARNOX_CONFIG_DIR"); }

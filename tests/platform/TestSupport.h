@@ -5,23 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace platform_test {
 
 // A fresh directory, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string Path() const { return path_.string(); }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-    void Write(const char* name, const std::string& bytes) const;
-    std::string Read(const char* name) const;
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = support::TempDir;
 
 // Restores the current directory at the end of the test.
 class CurrentDirGuard {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/Platform.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -16,18 +16,14 @@ namespace {
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("varnox-registry-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        setenv("VARNOX_CONFIG_DIR", dir_.string().c_str(), 1);
-        ASSERT_EQ(std::filesystem::path(platform::UserConfigDir()), dir_);
+        setenv("VARNOX_CONFIG_DIR", dir_.Path().string().c_str(), 1);
+        ASSERT_EQ(std::filesystem::path(platform::UserConfigDir()), dir_.Path());
     }
     void TearDown() override {
         unsetenv("VARNOX_CONFIG_DIR");
-        std::filesystem::remove_all(dir_);
     }
 
-    std::filesystem::path dir_;
+    support::TempDir dir_{"varnox-registry"};
 };
 
 TEST_F(RegistryTest, MissingKeyGivesTheDefault) {

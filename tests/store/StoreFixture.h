@@ -4,25 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <random>
+#include <memory>
 #include <string>
 
 #include "state/WizardState.h"
+#include "support/TempDir.h"
 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWizardState();
-        // Unique per process: the same tests may run at once from several build trees.
-        dir_ = std::filesystem::temp_directory_path() /
-               ("varnox-store-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        CopyText(WizardState.IniPath, (dir_ / AppStrings[AppIniFile]).string().c_str());
+        dir_ = std::make_unique<support::TempDir>("varnox-store");
+        CopyText(WizardState.IniPath, dir_->File(AppStrings[AppIniFile]).c_str());
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
         ResetWizardState();
     }
     void WriteIni(const std::string& text) const {
@@ -30,5 +27,5 @@ protected:
         out << text;
     }
 
-    std::filesystem::path dir_;
+    std::unique_ptr<support::TempDir> dir_;
 };

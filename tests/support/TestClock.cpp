@@ -12,8 +12,9 @@ namespace {
 
 uint32_t origin = 0;
 uint32_t divisor = 0;  // 0: sleeps return at once
-uint32_t speed = 1;    // real milliseconds count this many times
+uint32_t speed = 1;    // real milliseconds count this many times (0: the clock stands still)
 uint64_t skipped = 0;  // sleep time that did not really pass
+uint64_t sleptMark = 0;  // skipped at the last ResetSleptMs
 std::chrono::steady_clock::time_point started;
 
 uint32_t Tick() {
@@ -32,6 +33,7 @@ void Start(uint32_t start, uint32_t by, uint32_t factor = 1) {
     divisor = by;
     speed = factor;
     skipped = 0;
+    sleptMark = 0;
     started = std::chrono::steady_clock::now();
     platform::SetClockForTesting(Tick, Sleep);
 }
@@ -43,6 +45,12 @@ void Install(uint32_t start) { Start(start, 0); }
 void InstallShortened(uint32_t by) { Start(0, by); }
 
 void InstallFast(uint32_t factor) { Start(0, 0, factor); }
+
+void InstallManual(uint32_t start) { Start(start, 0, 0); }
+
+uint32_t SleptMs() { return static_cast<uint32_t>(skipped - sleptMark); }
+
+void ResetSleptMs() { sleptMark = skipped; }
 
 void Remove() { platform::SetClockForTesting(nullptr, nullptr); }
 

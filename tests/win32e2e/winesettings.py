@@ -2,7 +2,8 @@
 """Writes a registry file (UTF-16, as regedit reads it) for the test prefix: the Japanese
 Windows fonts the wizard asks for mapped to the IPA fonts and the dialog fonts linked to
 them, so that Japanese text renders; and windows drawn by wine with their own title bars
-and borders, since the test display has no window manager. Usage: winesettings.py OUT.reg"""
+and borders, since the test display has no window manager; and a caret that does not
+blink, so that a picture of a field with the focus shows it. Usage: winesettings.py OUT.reg"""
 import sys
 
 
@@ -31,6 +32,9 @@ lines += [
     r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]",
     '"Managed"="N"',
     '"Decorated"="N"',
+    "",
+    r"[HKEY_CURRENT_USER\Control Panel\Desktop]",
+    '"CursorBlinkRate"="-1"',
     "",
 ]
 with open(sys.argv[1], "wb") as f:

@@ -1,16 +1,10 @@
 #include "WizardFixture.h"
 
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <system_error>
-
 #include "app/Parent.h"
 #include "common/Environment.h"
 #include "app/Splash.h"
 #include "link/Binding.h"
+#include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "platform/Platform.h"
 #include "store/Registry.h"
@@ -28,16 +22,6 @@ namespace {
 const char ServiceId[] = "svc01";
 const char ServicePassword[] = "Pass-01";
 
-std::filesystem::path MakeTempDir() {
-    std::random_device random;
-    for (int tries = 0; tries < 10; ++tries) {
-        auto dir = std::filesystem::temp_directory_path() / ("varnox-wizard-" + std::to_string(random()));
-        std::error_code error;
-        if (std::filesystem::create_directory(dir, error)) return dir;
-    }
-    return {};
-}
-
 void SetEnv(const char* name, const char* value) { devlibs::SetEnvVar(name, value); }
 
 }  // namespace
@@ -48,9 +32,8 @@ std::string MaskedPasswordCommand(size_t passwordLength) {
 }
 
 void WizardFixture::SetUp() {
-    tempDir_ = MakeTempDir();
-    ASSERT_FALSE(tempDir_.empty());
-    SetEnv("VARNOX_CONFIG_DIR", (tempDir_ / "config").string().c_str());
+    tempDir_ = std::make_unique<support::TempDir>("varnox-wizard");
+    SetEnv("VARNOX_CONFIG_DIR", (TempDir() / "config").string().c_str());
     front.Install();
     testclock::Install();
     ResetApplicationShell();
@@ -68,19 +51,11 @@ void WizardFixture::TearDown() {
     ResetApplicationShell();
     front.ClearScript();
     SetLinkHost(nullptr);
-    if (bound_) {
-        BindDeviceLibrary(0);
-        BindStatusLibrary(0);
-        bound_ = false;
-    }
+    libraries_.Release();
     base.reset();
-    SetEnv("VARNOX_BASE_ADDRESS", nullptr);
-    SetEnv("VARNOX_BASE_PORT", nullptr);
     SetEnv("VARNOX_CONFIG_DIR", nullptr);
     testclock::Remove();
-    std::error_code ignored;
-    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_, ignored);
-    tempDir_.clear();
+    tempDir_.reset();
 }
 
 void WizardFixture::ClickAtEveryPump() {
@@ -129,7 +104,7 @@ void WizardFixture::ClickAtEveryPump() {
 
 void WizardFixture::StartBase(std::vector<std::string> options) {
     options.insert(options.end(), {"--service-account", std::string(ServiceId) + ":" + ServicePassword});
-    base = std::make_shared<support::SimulatedBase>(tempDir_);
+    base = std::make_shared<support::SimulatedBase>(TempDir());
     ASSERT_TRUE(base->Start(options)) << "simulator did not start";
     BindLibraries(base->Port());
 }
@@ -144,17 +119,7 @@ void WizardFixture::PointAtClosedPort() {
 }
 
 void WizardFixture::BindLibraries(int port) {
-    SetEnv("VARNOX_BASE_ADDRESS", "127.0.0.1");
-    SetEnv("VARNOX_BASE_PORT", std::to_string(port).c_str());
-    if (!bound_) {
-        ASSERT_EQ(BindDeviceLibrary(1), 1);
-        ASSERT_EQ(BindStatusLibrary(1), 1);
-        bound_ = true;
-    }
-    // The wizard must never fall back to its factory address from a test.
-    char address[128] = {};
-    ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
-    ASSERT_STREQ(address, "127.0.0.1");
+    ASSERT_EQ(libraries_.PointAt(port), "");
 
     // The installation's service account, where the wizard reads it before each probe.
     std::string id, password;
@@ -162,7 +127,7 @@ void WizardFixture::BindLibraries(int port) {
     ASSERT_TRUE(devlibs::Scramble(ServicePassword, &password));
     CopyText(WizardState.ServiceAccount.Id, id.c_str());
     CopyText(WizardState.ServiceAccount.Password, password.c_str());
-    const std::filesystem::path ini = tempDir_ / AppStrings[AppIniFile];
+    const std::filesystem::path ini = TempDir() / AppStrings[AppIniFile];
     std::ofstream(ini, std::ios::binary) << "[VARNOX]\r\nServiceId=" << id << "\r\nServicePassword=" << password
                                          << "\r\n";
     CopyText(WizardState.IniPath, ini.string().c_str());
@@ -173,10 +138,7 @@ std::vector<std::string> WizardFixture::BaseEvents() const {
 }
 
 std::string WizardFixture::BaseStateFile() const {
-    std::ifstream in(tempDir_ / "state", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::ReadWholeFile(TempDir() / "state");
 }
 
 #else

@@ -15,6 +15,8 @@
 
 #include "app/PageFrame.h"
 #include "state/WizardState.h"
+#include "support/LibraryBinding.h"
+#include "support/TempDir.h"
 #include "support/TestClock.h"
 #include "ui/headless/HeadlessFrontEnd.h"
 
@@ -47,7 +49,7 @@ protected:
     // Reads the registry value "Dialup"; nullopt when it was never written.
     static std::optional<int32_t> StoredDialup();
 
-    std::filesystem::path TempDir() const { return tempDir_; }
+    std::filesystem::path TempDir() const { return tempDir_->Path(); }
 
     // ---- A user who will not wait ----
     // From now on, at every point where the wizard processes messages, clicks every
@@ -64,8 +66,8 @@ protected:
 
 private:
     void BindLibraries(int port);
-    std::filesystem::path tempDir_;
-    bool bound_ = false;
+    std::unique_ptr<support::TempDir> tempDir_;
+    support::LibraryBinding libraries_;
 };
 
 // The factory login's password command as the base records it: every byte of the fields

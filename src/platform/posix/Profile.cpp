@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -31,8 +32,6 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 
 // 0x1A is the old end-of-file mark, blank to the Windows reader as well.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimLeft(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -103,33 +102,12 @@ std::string ReadProfileBytes(const char* path) {
     return ok ? bytes : std::string();
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // UTF-16LE text converted to Shift-JIS. A character the code page lacks becomes '?', one
 // for each UTF-16 unit as Windows converts it (a character beyond the first 65536 takes
 // two units: "??"). An odd last byte is no character and is dropped.
 std::string Utf16LeToShiftJis(std::string_view data) {
     std::string utf8;
-    utf8.reserve(data.size());
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const uint32_t unit = static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8;
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            utf8 += '?';
-        } else {
-            AppendUtf8(utf8, unit);
-        }
-    }
+    Utf16LeToUtf8(data, utf8, Utf16Faults::EachUnitQuestionMark);
     return Utf8ToSjis(utf8);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "platform/posix/FileSystem.h"
 
 namespace platform {
@@ -41,15 +42,6 @@ struct StoredKey {
 };
 
 using Store = std::vector<StoredKey>;
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 std::string StorePath() { return UserConfigDir() + "/registry"; }
 
@@ -205,9 +197,9 @@ bool ReplaceStoreFile(const std::string& dir, const std::string& text) {
 bool KeyExists(const Store& store, std::string_view path) {
     if (path.empty()) return true;
     for (const StoredKey& key : store) {
-        if (SameText(key.path, path)) return true;
+        if (SameIgnoringAsciiCase(key.path, path)) return true;
         if (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
-            SameText(std::string_view(key.path).substr(0, path.size()), path)) {
+            SameIgnoringAsciiCase(std::string_view(key.path).substr(0, path.size()), path)) {
             return true;
         }
     }
@@ -216,14 +208,14 @@ bool KeyExists(const Store& store, std::string_view path) {
 
 StoredKey* FindKey(Store& store, std::string_view path) {
     for (StoredKey& key : store) {
-        if (SameText(key.path, path)) return &key;
+        if (SameIgnoringAsciiCase(key.path, path)) return &key;
     }
     return nullptr;
 }
 
 StoredValue* FindValue(StoredKey& key, std::string_view name) {
     for (StoredValue& value : key.values) {
-        if (SameText(value.name, name)) return &value;
+        if (SameIgnoringAsciiCase(value.name, name)) return &value;
     }
     return nullptr;
 }

@@ -18,6 +18,10 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::string File(std::string_view name) const { return (path_ / name).string(); }
+    // A file of the directory written with exactly these bytes, or read whole (empty when
+    // it cannot be read).
+    void Write(std::string_view name, std::string_view bytes) const;
+    std::string Read(std::string_view name) const;
 
 private:
     std::filesystem::path path_;

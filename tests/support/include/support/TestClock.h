@@ -15,6 +15,12 @@ void InstallShortened(uint32_t divisor);
 // once: the command channel's time-outs (taken on the tick counter) end in a fraction of
 // their time, while the libraries and the base keep real time.
 void InstallFast(uint32_t factor);
+// A clock that stands still but for the sleeps: each returns at once and moves the tick
+// counter on by its whole time. SleptMs tells how much was slept since the clock was
+// installed or ResetSleptMs was called.
+void InstallManual(uint32_t origin = 0);
+uint32_t SleptMs();
+void ResetSleptMs();
 // Real sleeps and the system's counter again.
 void Remove();
 
