@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/Binding.h"
+#include "link/DeviceStateQuery.h"
 #include "link/LinkHost.h"
 #include "link/TextRoutines.h"
 #include "platform/Platform.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "link/CommandChannel.h"
-#include "link/DeviceStateQuery.h"
+#include "link/BaseState.h"
 #include "link/Restart.h"
 
 enum ConnectResult : int {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "link/BaseLink.h"
-#include "link/DeviceStateQuery.h"
+#include "link/BaseState.h"
 
 // What the probe found out.
 struct ProbeFindings {

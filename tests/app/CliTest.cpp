@@ -278,7 +278,9 @@ TEST_F(CliTest, AnIncompleteInstallationIsRefusedBeforeTheBaseIsTried) {
     EXPECT_EQ(empty.Wait(), 2) << empty.Out() << empty.Err();
     std::vector<json> events = Events(empty.Out());
     ExpectFramed(events, 2, "refused");
-    if (!events.empty()) EXPECT_NE(events.back().value("reason", "").find("VARNOX.INI"), std::string::npos) << events.back().dump();
+    if (!events.empty()) {
+        EXPECT_NE(events.back().value("reason", "").find("VARNOX.INI"), std::string::npos) << events.back().dump();
+    }
 
     CliProcess nowhere(dir_.Path(), {"--inspect", "--json", "--program-dir", (dir_.Path() / "nowhere").string()});
     EXPECT_EQ(nowhere.Wait(), 2) << nowhere.Out() << nowhere.Err();

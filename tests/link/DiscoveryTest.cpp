@@ -8,6 +8,7 @@
 
 #include "FakeShell.h"
 #include "link/Binding.h"
+#include "link/DeviceStateQuery.h"
 #include "link/Discovery.h"
 #include "link/LinkHost.h"
 #include "state/WizardState.h"

@@ -1,5 +1,9 @@
 #include "WizardFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
+
 #include "app/Parent.h"
 #include "common/Environment.h"
 #include "app/Splash.h"
