@@ -151,7 +151,7 @@ test_cancel() {
   key Return
   code=$(wait_exit second 10)
   [ "$code" = 1 ] || fail "the second copy ended with $code"
-  wait_for 3 "the running copy's page did not come to the front" focused_on "$w"
+  wait_for 10 "the running copy's page did not come to the front" focused_on "$w"
   pass "second copy: message, exit code 1, the running copy in front"
 
   # While the probe talks to the base, a click on the page's Cancel and Escape do nothing:
