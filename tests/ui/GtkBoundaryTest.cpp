@@ -18,6 +18,12 @@
 #include "frontend/gtk/GtkFrontEnd.h"
 #include "ui/Ui.h"
 
+// The sanitizer build: fontconfig keeps what it reads of the fonts for the life of the
+// process and never frees it. Only that is excused; the program's own memory is checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern char** environ;
 
 namespace {
