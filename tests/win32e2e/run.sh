@@ -318,6 +318,22 @@ wait_transcript_login() {  # wait_transcript_login TRANSCRIPT ACCOUNT SECONDS
   wait_for "$3" "the base saw no login of $2" e2e_logged_in "$1" "$2"
 }
 busy_window() { find_window "$title" small; }
+# A message box: a small window of the wizard that has the keys (the busy window, small
+# too, may still be up behind it).
+focused_message() {
+  local id WIDTH HEIGHT X Y SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+    WIDTH=""
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [ -n "$WIDTH" ] && [ "$WIDTH" -lt "$E2E_PAGE_WIDTH" ] && keys_reach "$id" && { echo "$id"; return 0; }
+  done
+  return 0
+}
+e2e_message_up() { [ -n "$(focused_message)" ]; }
+wait_message() {  # wait_message SECONDS: prints the message box once it has the keys
+  wait_for "$1" "no message box with the keys" e2e_message_up
+  focused_message
+}
 type_ahead() {  # type_ahead PAGE: while the busy window is up, into whatever has the keys
   local busy
   busy=$(wait_window "$title" 20 small)
@@ -391,7 +407,7 @@ test_retry_typeahead() {
   wait_still "$w" 20
   activate "$w"
   key Return
-  box=$(wait_active "$title" 60 small)   # the connection message, which has the keys
+  box=$(wait_message 60)   # the connection message
   wait_still "$box" 10
   key Return
   wait_gone "$box" 10
@@ -422,7 +438,7 @@ test_service_account() {
   wait_still "$w" 20
   activate "$w"
   key Return
-  box=$(wait_active "$title" 20 any "$w")   # the message, over the start page
+  box=$(wait_message 20)   # the message, over the start page
   shot "$box" 14-service-account
   key Return
   wait_gone "$box" 10
