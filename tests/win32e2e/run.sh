@@ -356,12 +356,29 @@ patient_password() {  # patient_password NAME: on the security page, once it has
       echo ': a message came up, the type-ahead reached the security page')"
   [ -z "$(busy_window)" ] || fail "$1: a message came up on the line page"
 }
+# The start page, drawn and active. Wine may map a new window twice as it shows it: the
+# window found once may be gone by the next look, and is looked for again.
+start_page() {
+  local w=""
+  for _ in 1 2 3 4 5; do
+    w=$(wait_window "$title" 60 page)
+    rm -f "$work/still.last"
+    e2e_still_runs=0
+    [ -n "$w" ] && poll_for 20 e2e_still "$w" 2 && break
+    w=""
+  done
+  [ -n "$w" ] || fail "the start page did not settle"
+  activate "$w"
+  echo "$w"
+}
 # The cancel question answered with Yes: the wizard ends with 0.
 cancel_with_yes() {  # cancel_with_yes NAME PAGE
   local box code
   activate "$2"
   key Escape
-  box=$(wait_window "$title" 20 small)
+  poll_for 20 e2e_window_found "$title" small ||
+    fail "$1: no cancel question$([ ! -f "$work/$1.rc" ] || echo ": the wizard had ended with $(cat "$work/$1.rc")")"
+  box=$(find_window "$title" small)
   activate "$box"
   key Return
   code=$(wait_exit "$1" 30)
@@ -373,9 +390,7 @@ test_typeahead() {
   start_sim typeahead --reply-delay-ms 1500
   start_wizard typeahead
   local w box
-  w=$(wait_window "$title" 60 page)
-  wait_still "$w" 20
-  activate "$w"
+  w=$(start_page)
   key Return   # the start page's Next: the probe begins
   type_ahead "$w"
   patient_password typeahead
@@ -391,8 +406,9 @@ test_typeahead() {
   key Escape
   poll_for 2 e2e_window_gone "$box" || key n   # wine may keep Escape from a Yes/No box
   wait_gone "$box" 10
-  [ ! -f "$work/typeahead.rc" ] || fail "the wizard ended after Escape on the cancel question"
-  cancel_with_yes typeahead "$(wait_window '接続回線の選択' 10 page)"
+  poll_for 10 keys_reach "$w" || fail "Escape on the cancel question: $([ -f "$work/typeahead.rc" ] &&
+    echo "the wizard ended with $(cat "$work/typeahead.rc")" || echo "the line page did not get the keys back")"
+  cancel_with_yes typeahead "$w"
   stop_sim
   pass "cancel question: Escape keeps the wizard, only Yes ends it"
 }
@@ -403,9 +419,7 @@ test_retry_typeahead() {
   local port=$VARNOX_BASE_PORT w box
   stop_sim
   start_wizard retry
-  w=$(wait_window "$title" 60 page)
-  wait_still "$w" 20
-  activate "$w"
+  w=$(start_page)
   key Return
   box=$(wait_message 60)   # the connection message
   wait_still "$box" 10
@@ -428,15 +442,17 @@ test_retry_typeahead() {
 # As the packages ship VARNOX.INI: the keys without values. The message names the file and
 # no login is tried; Retry after the file was mended reads it again.
 test_service_account() {
-  local bare=$work/bare w box code
+  # Where the installer puts the program, so that the message names the file a user has.
+  local install="$WINEPREFIX/drive_c/Program Files/VARNOX" w box
+  local bare=$install/VxSysWiz
+  rm -rf "$install"
   mkdir -p "$bare"
+  e2e_at_exit "rm -rf '$install'"
   cp "$prog/VxSysWiz.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$bare/"
   printf '[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n' >"$bare/VARNOX.INI"
   start_sim account
   start_program -C "$bare" account wine VxSysWiz.exe
-  w=$(wait_window "$title" 60 page)
-  wait_still "$w" 20
-  activate "$w"
+  w=$(start_page)
   key Return
   box=$(wait_message 20)   # the message, over the start page
   shot "$box" 14-service-account
