@@ -313,11 +313,11 @@ for line in open(sys.argv[1], encoding="utf-8"):
 print(*(e["login"] for e in events if "login" in e))' "$1"
 }
 e2e_logged_in() { logins "$1" | grep -qw "$2"; }
-e2e_no_small_window() { [ -z "$(busy_window)" ]; }
+e2e_no_small_window() { [ -z "$(small_window)" ]; }
 wait_transcript_login() {  # wait_transcript_login TRANSCRIPT ACCOUNT SECONDS
   wait_for "$3" "the base saw no login of $2" e2e_logged_in "$1" "$2"
 }
-busy_window() { find_window "$title" small; }
+small_window() { find_window "$title" small; }  # the busy window or a message, if one is up
 # A message box: a small window of the wizard that has the keys (the busy window, small
 # too, may still be up behind it).
 focused_message() {
@@ -352,9 +352,9 @@ patient_password() {  # patient_password NAME: on the security page, once it has
   type_text 'Secret12'
   key Return
   poll_for 20 e2e_window_found '接続回線の選択' ||
-    fail "$1: no line page after the patient password$([ -z "$(busy_window)" ] ||
+    fail "$1: no line page after the patient password$([ -z "$(small_window)" ] ||
       echo ': a message came up, the type-ahead reached the security page')"
-  [ -z "$(busy_window)" ] || fail "$1: a message came up on the line page"
+  [ -z "$(small_window)" ] || fail "$1: a message came up on the line page"
 }
 # The start page, drawn and active. Wine may map a new window twice as it shows it: the
 # window found once may be gone by the next look, and is looked for again.
