@@ -5,7 +5,8 @@
 #   tests/win32e2e/run.sh                 # the tests
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
-#                                         # second_instance, keyboard_only)
+#                                         # second_instance, keyboard_only, typeahead,
+#                                         # retry_typeahead, service_account)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -25,7 +26,7 @@ if [ "${1:-}" = "--screenshots" ]; then
   shift 2
 fi
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -291,6 +292,184 @@ test_keyboard_only() {
   [ "$(reg_dword 'HKCU\Software\Orvan\VxStat\Values' AppInfo3)" = 0x0 ] || fail "the line stored is not ADSL"
   [ "$(reg_dword 'HKCU\Software\Orvan\KobalWL Utilities' Dialup)" = 0x1 ] || fail "the dial-up choice stored is not on"
   pass "keyboard only: ADSL and the dial-up choice stored"
+}
+
+# ---- tests: input made while a slow base is asked reaches nothing --------------------------
+# An impatient user types a password and a name, tabs, clicks Next and presses Enter while
+# the busy window is up. Each of these reaching the security page brings up a message there
+# (a blank in the password or the name, no password), so the patient user's password and
+# Enter afterwards lead to the line page only when none of it did.
+security='VARNOXベースのセキュリティ設定'
+logins() {  # logins TRANSCRIPT: the accounts the base saw logging in, on one line
+  [ -s "$1" ] || return 0
+  python3 -c '
+import json, sys
+events = []
+for line in open(sys.argv[1], encoding="utf-8"):
+    try:
+        events.append(json.loads(line))
+    except ValueError:  # the last line while it is being written
+        pass
+print(*(e["login"] for e in events if "login" in e))' "$1"
+}
+e2e_logged_in() { logins "$1" | grep -qw "$2"; }
+e2e_no_small_window() { [ -z "$(small_window)" ]; }
+wait_transcript_login() {  # wait_transcript_login TRANSCRIPT ACCOUNT SECONDS
+  wait_for "$3" "the base saw no login of $2" e2e_logged_in "$1" "$2"
+}
+small_window() { find_window "$title" small; }  # the busy window or a message, if one is up
+# A message box: a small window of the wizard that has the keys (the busy window, small
+# too, may still be up behind it).
+focused_message() {
+  local id WIDTH HEIGHT X Y SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+    WIDTH=""
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [ -n "$WIDTH" ] && [ "$WIDTH" -lt "$E2E_PAGE_WIDTH" ] && keys_reach "$id" && { echo "$id"; return 0; }
+  done
+  return 0
+}
+e2e_message_up() { [ -n "$(focused_message)" ]; }
+wait_message() {  # wait_message SECONDS: prints the message box once it has the keys
+  wait_for "$1" "no message box with the keys" e2e_message_up
+  focused_message
+}
+type_ahead() {  # type_ahead PAGE: while the busy window is up, into whatever has the keys
+  local busy
+  busy=$(wait_window "$title" 20 small)
+  type_text 'ab cd'
+  key Tab
+  type_text '12 34'
+  for _ in 1 2 3; do click_at "$1" $next_x $next_y; done
+  key Return
+  window_shown "$busy" || fail "the base answered before the type-ahead was done: nothing was tested"
+  wait_gone "$busy" 60
+}
+patient_password() {  # patient_password NAME: on the security page, once it has the keys
+  local w
+  w=$(wait_active "$security" 20 page)
+  wait_still "$w" 10
+  type_text 'Secret12'
+  key Return
+  poll_for 20 e2e_window_found '接続回線の選択' ||
+    fail "$1: no line page after the patient password$([ -z "$(small_window)" ] ||
+      echo ': a message came up, the type-ahead reached the security page')"
+  [ -z "$(small_window)" ] || fail "$1: a message came up on the line page"
+}
+# The start page, drawn and active. Wine may map a new window twice as it shows it: the
+# window found once may be gone by the next look, and is looked for again.
+start_page() {
+  local w=""
+  for _ in 1 2 3 4 5; do
+    w=$(wait_window "$title" 60 page)
+    rm -f "$work/still.last"
+    e2e_still_runs=0
+    [ -n "$w" ] && poll_for 20 e2e_still "$w" 2 && break
+    w=""
+  done
+  [ -n "$w" ] || fail "the start page did not settle"
+  activate "$w"
+  echo "$w"
+}
+# The cancel question answered with Yes: the wizard ends with 0.
+cancel_with_yes() {  # cancel_with_yes NAME PAGE
+  local box code
+  activate "$2"
+  key Escape
+  poll_for 20 e2e_window_found "$title" small ||
+    fail "$1: no cancel question$([ ! -f "$work/$1.rc" ] || echo ": the wizard had ended with $(cat "$work/$1.rc")")"
+  box=$(find_window "$title" small)
+  activate "$box"
+  key Return
+  code=$(wait_exit "$1" 30)
+  [ "$code" = 0 ] || fail "$1: the wizard ended with $code after Yes on the cancel question"
+}
+
+test_typeahead() {
+  # Every reply 1.5 s late: the probe takes several seconds.
+  start_sim typeahead --reply-delay-ms 1500
+  start_wizard typeahead
+  local w box
+  w=$(start_page)
+  key Return   # the start page's Next: the probe begins
+  type_ahead "$w"
+  patient_password typeahead
+  [ "$(logins "$work/typeahead.transcript")" = 'svc Admin' ] ||
+    fail "the base saw logins other than the probe's: $(logins "$work/typeahead.transcript")"
+  pass "typed ahead during a slow probe: the security page untouched, the base saw only the probe"
+
+  # Escape on the cancel question answers no: the wizard goes on, and asks again.
+  w=$(wait_active '接続回線の選択' 20)
+  key Escape
+  box=$(wait_window "$title" 20 small)
+  activate "$box"
+  key Escape
+  poll_for 2 e2e_window_gone "$box" || key n   # wine may keep Escape from a Yes/No box
+  wait_gone "$box" 10
+  poll_for 10 keys_reach "$w" || fail "Escape on the cancel question: $([ -f "$work/typeahead.rc" ] &&
+    echo "the wizard ended with $(cat "$work/typeahead.rc")" || echo "the line page did not get the keys back")"
+  cancel_with_yes typeahead "$w"
+  stop_sim
+  pass "cancel question: Escape keeps the wizard, only Yes ends it"
+}
+
+test_retry_typeahead() {
+  # No base at first: a simulator gives a free port and goes, the probe is refused there.
+  start_sim retry-port
+  local port=$VARNOX_BASE_PORT w box
+  stop_sim
+  start_wizard retry
+  w=$(start_page)
+  key Return
+  box=$(wait_message 60)   # the connection message
+  wait_still "$box" 10
+  key Return
+  wait_gone "$box" 10
+  w=$(wait_active "$security" 20 page)   # with Retry as its button
+  # The base is back, slow: the retry's probe takes several seconds.
+  start_sim retry --reply-delay-ms 1500 --listen "127.0.0.1:$port"
+  key Return
+  type_ahead "$w"
+  patient_password retry
+  [ "$(logins "$work/retry.transcript")" = 'svc Admin' ] ||
+    fail "the base saw logins other than the retry's probe: $(logins "$work/retry.transcript")"
+  cancel_with_yes retry "$(wait_window '接続回線の選択' 10 page)"
+  stop_sim
+  pass "typed ahead during a slow retry: the security page untouched, the base saw only the probe"
+}
+
+# ---- test: an installation without its service account -----------------------------------
+# As the packages ship VARNOX.INI: the keys without values. The message names the file and
+# no login is tried; Retry after the file was mended reads it again.
+test_service_account() {
+  # Where the installer puts the program, so that the message names the file a user has.
+  local install="$WINEPREFIX/drive_c/Program Files/VARNOX" w box
+  local bare=$install/VxSysWiz
+  rm -rf "$install"
+  mkdir -p "$bare"
+  e2e_at_exit "rm -rf '$install'"
+  cp "$prog/VxSysWiz.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$bare/"
+  printf '[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n' >"$bare/VARNOX.INI"
+  start_sim account
+  start_program -C "$bare" account wine VxSysWiz.exe
+  w=$(start_page)
+  key Return
+  box=$(wait_message 20)   # the message, over the start page
+  shot "$box" 14-service-account
+  key Return
+  wait_gone "$box" 10
+  w=$(wait_active "$security" 20 page)
+  [ -z "$(logins "$work/account.transcript")" ] || fail "a login was tried without a service account"
+  pass "no service account: the message came up, no login was tried"
+  cp "$prog/VARNOX.INI" "$bare/VARNOX.INI"
+  key Return   # Retry, the page's button
+  wait_transcript_login "$work/account.transcript" Admin 30
+  wait_for 20 "a message came up after the file was mended" e2e_no_small_window
+  [ "$(logins "$work/account.transcript")" = 'svc Admin' ] ||
+    fail "the retry did not log in with the mended account: $(logins "$work/account.transcript")"
+  cancel_with_yes account "$w"
+  stop_sim
+  pass "Retry after the file was mended: the probe logs in"
 }
 
 for name in "${tests[@]}"; do
