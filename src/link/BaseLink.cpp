@@ -1,8 +1,10 @@
 #include "link/BaseLink.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "link/Binding.h"
 #include "link/DeviceStateQuery.h"
@@ -53,6 +55,22 @@ const char* PortName(PppoePort port) { return port == PppoePort::Adsl ? "adsl" :
 
 }  // namespace
 
+// The library's open (the TCP connect and the login: up to 15 s against a base that
+// takes the connection but never answers) cannot be cut into waits as a command's reply
+// can. It runs on a thread of its own while this one keeps the application answering
+// at the host's interval, as a command's wait does. Nothing else calls the libraries
+// meanwhile: the application holds the user's input during a base operation, and the
+// host must not talk to the base. A Yes to the cancel question cannot stop a login half
+// way: the open is waited out (givenUp tells), and the caller closes what it opened.
+int BaseLink::OpenAnswering(bool& givenUp) {
+    const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
+    if (intervalMs <= 0) return Vxt.VxtTelnet_Open();
+    std::future<int> opening = std::async(std::launch::async, [] { return Vxt.VxtTelnet_Open(); });
+    while (opening.wait_for(std::chrono::milliseconds(intervalMs)) != std::future_status::ready)
+        if (!CurrentLinkHost().WhileCommandWaits()) givenUp = true;
+    return opening.get();
+}
+
 BaseLink::BaseLink() {
     const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
     if (intervalMs > 0) channel_.SetWhileWaiting([] { return CurrentLinkHost().WhileCommandWaits(); }, intervalMs);
@@ -81,7 +99,14 @@ ConnectResult BaseLink::Connect(std::string_view id, std::string_view password, 
     CopyAccountField(heldId, id);
     CopyAccountField(heldPassword, password);
     if (Qln.QlnTelnet_SetAccount(heldId, heldPassword) != 1) return ConnectAccountFailed;
-    switch (Vxt.VxtTelnet_Open()) {
+    bool givenUp = false;
+    const int opened = OpenAnswering(givenUp);
+    if (givenUp) {
+        // The user has chosen to end the wizard meanwhile: nothing more on this connection.
+        if (opened == 1 || opened == 2) Vxt.VxtTelnet_Close();
+        return ConnectFailed;
+    }
+    switch (opened) {
         case 1:
         case 2:
             open_ = true;

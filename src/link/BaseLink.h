@@ -88,6 +88,8 @@ public:
     RestartWait RestartAndWait(const std::function<bool()>& keepWaiting);
 
 private:
+    // The library's open, with the application kept answering while it blocks.
+    int OpenAnswering(bool& givenUp);
     bool SettleAddress();
     // Sends one setting command; false when the text is empty (it did not fit) or the
     // base did not answer with its prompt.

@@ -1,5 +1,10 @@
 // The security page's probe against varnox-basesim on loopback, through the real
 // libraries: the three outcomes and the retry.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +207,42 @@ TEST_F(SecurityPageOnBase, MissingServiceAccountIsNamedAndRetryReadsTheFileAgain
 // A close request while the probe waits for a slow base asks the cancel question at once.
 // No lets the probe go on as if nothing happened; Yes gives up the waiting command and
 // ends the wizard with the connection closed, without a failure message for the step.
+// A base that takes the connection but never says a word: the library's login waits its
+// full time. The windows keep answering meanwhile, and a close request is asked at once;
+// after a Yes the probe ends without its failure message.
+TEST_F(SecurityPageOnBase, WindowsAnswerWhileTheLibraryWaitsForTheLogin) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);  // connections wait in the backlog, never answered
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    PointLibrariesAt(ntohs(address.sin_port));
+
+    int pumpsWhileSearching = 0;
+    bool asked = false;
+    front.OnPump = [&] {
+        if (!frmSplash || frmSplash->lblStat.Caption().find("検索") == std::string::npos) return;
+        if (++pumpsWhileSearching != 5 || asked) return;
+        asked = true;
+        front.QueueAnswer(ui::ModalResult::Yes);
+        ui::input::RequestClose(*frmSplash);
+    };
+    Open(frmBaseSecurity);
+    front.OnPump = nullptr;
+    close(listener);
+
+    EXPECT_GE(pumpsWhileSearching, 10) << "messages were not processed while the library logged in";
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
+    EXPECT_TRUE(ui::App().Terminated());
+    EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+}
+
 TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesItUp) {
     for (const ui::ModalResult answer : {ui::ModalResult::No, ui::ModalResult::Yes}) {
         SCOPED_TRACE(answer == ui::ModalResult::Yes ? "Yes" : "No");
