@@ -187,6 +187,11 @@ function(varnox_finish_packaging)
     COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${out}/changelog.Debian ${out}/changelog.Debian.gz
     DEPENDS ${out}/changelog.Debian VERBATIM)
   list(APPEND generated ${out}/changelog.Debian.gz)
+  # Documents over 4 kB go compressed into /usr/share/doc.
+  add_custom_command(OUTPUT ${out}/runner-events.md.gz
+    COMMAND sh -c "gzip -9nc \"$1\" >\"$2\"" gzip ${CMAKE_SOURCE_DIR}/docs/runner-events.md ${out}/runner-events.md.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/runner-events.md VERBATIM)
+  list(APPEND generated ${out}/runner-events.md.gz)
   add_custom_target(varnox_package_files ALL DEPENDS ${generated})
 
   # The sample VARNOX.INI of the Windows packages, its header told where it lives here.
@@ -224,6 +229,8 @@ function(varnox_finish_packaging)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/${VARNOX_PACKAGE_NAME})
   install(FILES ${VARNOX_PACKAGING_DIR}/debian/copyright ${out}/changelog.Debian.gz DESTINATION ${doc} COMPONENT wizard)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/answers-example.ini DESTINATION ${doc}/examples COMPONENT wizard)
+  # The man page points scripts here for the fields of --json's events.
+  install(FILES ${out}/runner-events.md.gz DESTINATION ${doc} COMPONENT wizard)
 
   # ---- CPack -----------------------------------------------------------------------------
   # The paths above are fixed when the build is configured; a Debian package needs them

@@ -81,7 +81,7 @@ expected=(
   /usr/libexec/vxsyswiz/vxsyswiz-cli /usr/libexec/vxsyswiz/libqlnsys.so /usr/libexec/vxsyswiz/libvxstat.so
   /usr/libexec/vxsyswiz/VARNOX.INI /usr/libexec/vxsyswiz/QLNSYS.INI
   /etc/varnox/QLNSYS.INI /usr/share/$package/VARNOX.INI
-  /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.Debian.gz
+  /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.Debian.gz /usr/share/doc/$package/runner-events.md.gz
   /usr/share/man/man1/vxsyswiz-cli.1.gz /usr/share/man/man1/varnox-basesim.1.gz
   /usr/share/man/man1/varnox-scramble.1.gz
 )
