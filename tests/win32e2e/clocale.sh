@@ -70,6 +70,26 @@ EOF
   mv "$fonts/kanakanji.ttf.part" "$fonts/kanakanji.ttf"
 }
 
+# The Japanese face names (and their Latin ones) mapped onto FACE, or onto nothing. Wine
+# reads a command line's Japanese in the C locale's code page: a registry file in UTF-16
+# carries them unharmed.
+clocale_replace_faces() {  # clocale_replace_faces [FACE]
+  python3 - "$work/replacements.reg" "${1:-}" <<'EOF'
+import sys
+
+target, face = sys.argv[1:3]
+key = r"HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements"
+lines = ["Windows Registry Editor Version 5.00", "", "[-%s]" % key, ""]
+if face:
+    lines.append("[%s]" % key)
+    for name in ("ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS PGothic", "MS Gothic", "MS UI Gothic"):
+        lines.append('"%s"="%s"' % (name, face))
+with open(target, "wb") as f:
+    f.write(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
+EOF
+  cwine regedit /S "$(cwine winepath -w "$work/replacements.reg")" >/dev/null 2>&1
+}
+
 # The start page's client area, drawn and still, into FILE. The pointer is kept off the
 # page, so that the hint bar shows what the keyboard focus gives.
 clocale_page() {  # clocale_page WINDOW FILE
@@ -102,7 +122,7 @@ test_c_locale() {
   for case in missing latin; do
     case $case in
       missing)
-        cwine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /f >/dev/null 2>&1 || true
+        clocale_replace_faces
         ;;
       latin)
         if [ -z "$python" ]; then
@@ -110,10 +130,7 @@ test_c_locale() {
           continue
         fi
         clocale_make_latinless_face "$python"
-        local face
-        for face in 'ＭＳ Ｐゴシック' 'ＭＳ ゴシック' 'MS PGothic' 'MS Gothic' 'MS UI Gothic'; do
-          cwine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'Kana Kanji Only' /f >/dev/null 2>&1
-        done
+        clocale_replace_faces 'Kana Kanji Only'
         ;;
     esac
     start_program -C "$prog" "c-$case" env "${clocale_env[@]}" wine VxSysWiz.exe
