@@ -10,7 +10,7 @@
 #            where that face would show boxes.
 # The Latin-less face is the proportional IPA face cut down to the characters from
 # U+3000 on (fontTools).
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # root, work, prog, title: run.sh's
 
 clocale_prefix=$root/build/wineprefix-clocale
 clocale_env=(LC_ALL=C LANG=C LANGUAGE= WINEPREFIX="$clocale_prefix")
@@ -28,6 +28,7 @@ clocale_fonttools_python() {  # the first python with fontTools, if any
 
 # The prefix, made once (half a minute) and kept, as scripts/wine-env.sh keeps the tests'.
 clocale_make_prefix() {
+  clocale_stop  # nothing left of an earlier run (a copy still holding the single-instance mutex)
   (
     flock 9
     if [ ! -f "$clocale_prefix/.ready" ]; then
@@ -93,6 +94,7 @@ EOF
 # The start page's client area, drawn and still, into FILE. The pointer is kept off the
 # page, so that the hint bar shows what the keyboard focus gives.
 clocale_page() {  # clocale_page WINDOW FILE
+  # shellcheck disable=SC2034  # geometry sets them all
   local X Y WIDTH HEIGHT SCREEN WINDOW border top
   wait_still "$1" 20 3
   eval "$(geometry "$1")"
