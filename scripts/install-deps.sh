@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 fonts-wine
   xvfb xdotool imagemagick fonts-ipafont
+  python3-fonttools  # the wine test in the C locale: a face without Latin letters (tests/win32e2e/clocale.sh)
   expect inetutils-telnet locales zip
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)

@@ -80,7 +80,7 @@ HFONT FontFor(const Font& font, UINT dpi) {
         lf = metrics.lfMessageFont;
     } else {
         // The layout's face, or the first fall-back that draws Latin and Japanese.
-        const std::wstring face = DrawableFace(font.Name);
+        const std::wstring face = DrawableFace(font.Name, CharsetCode(font.CharSet));
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     }
     // A negative height asks for the character height, as the layouts give it.

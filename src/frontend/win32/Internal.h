@@ -108,9 +108,10 @@ inline int Unscale(int value, UINT dpi) { return MulDiv(value, 96, int(dpi)); }
 RECT AdjustedWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
 UINT WindowDpi(HWND hwnd);
 HFONT FontFor(const Font& font, UINT dpi);
-// The face to draw a layout's face name with (Faces.cpp): itself where it has glyphs for
-// Latin letters and Japanese, else the first installed fall-back that has both.
-std::wstring DrawableFace(const std::string& layoutFace);
+// The face to draw a layout's face name with in this character set (Faces.cpp): itself
+// where it is installed and has glyphs for Latin letters and Japanese, else the first
+// installed fall-back that has both.
+std::wstring DrawableFace(const std::string& layoutFace, BYTE charset);
 COLORREF ToColorRef(Color color);
 HBRUSH BrushFor(COLORREF color);
 // The colour a control's background is painted with: its own or its parent's; edits and
