@@ -472,6 +472,8 @@ test_service_account() {
   pass "Retry after the file was mended: the probe logs in"
 }
 
+. tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
+
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }
   "test_$name"
