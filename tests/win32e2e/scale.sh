@@ -27,12 +27,17 @@ scale_begin() {  # scale_begin DPI [PERCENT]
 }
 
 # scale_page_size WINDOW WIDTH HEIGHT WHAT: the window is a page whose client area is
-# WIDTH x HEIGHT (wine's frame around it is a few pixels wide, its title bar under 60).
+# WIDTH x HEIGHT (wine's frame around it is a few pixels wide, its title bar under 60),
+# in the middle of the screen, where the wizard puts its first page.
 scale_page_size() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
+  local X Y WIDTH HEIGHT SCREEN WINDOW screen_width screen_height
   eval "$(geometry "$1")"
   [ "$WIDTH" -ge "$2" ] && [ "$WIDTH" -le $(($2 + 20)) ] && [ "$HEIGHT" -ge "$3" ] && [ "$HEIGHT" -le $(($3 + 60)) ] ||
     fail "$4: the page's window is $WIDTH x $HEIGHT, for a client area of $2 x $3"
+  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+  local dx=$((2 * X + WIDTH - screen_width)) dy=$((2 * Y + HEIGHT - screen_height))
+  [ "${dx#-}" -le 8 ] && [ "${dy#-}" -le 8 ] ||
+    fail "$4: the page's window at ($X, $Y), $WIDTH x $HEIGHT, is not in the middle of the $screen_width x $screen_height screen"
 }
 
 # scale_picture_at WINDOW X Y BMP: the page shows BMP pixel for pixel with its top left
@@ -64,29 +69,43 @@ sys.exit(f"{wrong} of {w * h} pixels differ from {bmp}" if wrong else 0)
 EOF
 }
 
-# ---- test: a screen at 200 % -------------------------------------------------------------
-# The page twice as large, and the pictures drawn for 2x shown as they are (the 1x ones
-# blown up would differ).
-test_dpi_192() {
-  scale_dpi_case 192
+# The cancel question answered with Yes (its picture taken): the wizard ends with 0.
+scale_cancel() {  # scale_cancel NAME PAGE
+  local box code
+  activate "$2"
+  key Escape
+  box=$(wait_window "$title" 20 small)
+  activate "$box"
+  shot "$box" "42-$1-cancel-question"
+  key Return
+  code=$(wait_exit "$1" 30)
+  [ "$code" = 0 ] || fail "$1: the wizard ended with $code after Yes on the cancel question"
 }
 
-# The page at DPI (and text scale PERCENT): its client area grown by both, the 2x logo,
-# and, with a screenshot directory, pictures of the start page and a dense page.
-scale_dpi_case() {  # scale_dpi_case DPI [PERCENT]
-  local dpi=$1 percent=${2:-100} name w box code
-  name=dpi-$dpi${2:+-text-$2}
+# ---- tests: a screen at 200 %, Windows' text size at 150 % ----------------------------------
+# The page grows by both (the frame is the system's); at 2x the pictures drawn for 2x are
+# shown as they are (the 1x ones blown up would differ).
+test_dpi_192() { scale_case dpi-192 192; }
+test_text_scale() { scale_case text-150 96 150; }
+# Not among the default cases: the pictures at 150 % (run.sh --screenshots DIR dpi_144).
+test_dpi_144() { scale_case dpi-144 144; }
+
+# scale_case NAME DPI [PERCENT]: the start page at DPI and text scale PERCENT: its client
+# area, the 2x logo where the layout is at exactly 2x, and, with a screenshot directory,
+# pictures of the start page and the line page.
+scale_case() {
+  local name=$1 dpi=$2 percent=${3:-100} w
   local factor=$((dpi * percent / 100))
   local saved_width=$E2E_PAGE_WIDTH saved_height=$E2E_PAGE_HEIGHT saved_display=$DISPLAY
   E2E_PAGE_WIDTH=$(((632 * factor + 48) / 96)) E2E_PAGE_HEIGHT=$(((423 * factor + 48) / 96))
   start_xvfb 2048x1536x24
-  scale_begin "$dpi" ${2:+"$2"}
+  scale_begin "$dpi" ${3:+"$3"}
   start_sim "$name"
   start_wizard "$name"
   w=$(start_page)
   scale_page_size "$w" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT" "$name"
-  pass "$name: the page's client area is $E2E_PAGE_WIDTH x $E2E_PAGE_HEIGHT"
-  if [ "$factor" -ge 144 ]; then
+  pass "$name: the page's client area is $E2E_PAGE_WIDTH x $E2E_PAGE_HEIGHT, in the middle of the screen"
+  if [ "$factor" = 192 ]; then
     scale_picture_at "$w" $(((scale_logo_x * factor + 48) / 96)) $(((scale_logo_y * factor + 48) / 96)) \
       resources/art/LOGO@2x.bmp || fail "$name: the logo is not the picture drawn at 2x"
     pass "$name: the logo drawn at 2x"
@@ -94,6 +113,7 @@ scale_dpi_case() {  # scale_dpi_case DPI [PERCENT]
   shot "$w" "41-$name-start"
   if [ -n "$shots" ]; then
     key Return
+    shot "$(wait_window "$title" 20 small)" "42-$name-busy-window"
     w=$(wait_active "$security" 60 page)
     type_text 'Secret12'
     key Return
@@ -101,7 +121,7 @@ scale_dpi_case() {  # scale_dpi_case DPI [PERCENT]
     key alt+a
     shot "$w" "42-$name-line"
   fi
-  cancel_with_yes "$name" "$w"
+  scale_cancel "$name" "$w"
   stop_sim
   E2E_PAGE_WIDTH=$saved_width E2E_PAGE_HEIGHT=$saved_height DISPLAY=$saved_display
   wine_scale 96
