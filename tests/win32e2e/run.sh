@@ -6,7 +6,8 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account)
+#                                         # retry_typeahead, service_account, and
+#                                         # scale.sh's dpi_192, text_scale, dpi_144)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -26,7 +27,8 @@ if [ "${1:-}" = "--screenshots" ]; then
   shift 2
 fi
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
+  dpi_192 text_scale)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
