@@ -92,7 +92,7 @@ test_dpi_144() { scale_case dpi-144 144; }
 
 # scale_case NAME DPI [PERCENT]: the start page at DPI and text scale PERCENT: its client
 # area, the 2x logo where the layout is at exactly 2x, and, with a screenshot directory,
-# pictures of the start page and the line page.
+# pictures of the start page, the busy window, the line page and the cancel question.
 scale_case() {
   local name=$1 dpi=$2 percent=${3:-100} w
   local factor=$((dpi * percent / 100))
@@ -100,7 +100,7 @@ scale_case() {
   E2E_PAGE_WIDTH=$(((632 * factor + 48) / 96)) E2E_PAGE_HEIGHT=$(((423 * factor + 48) / 96))
   start_xvfb 2048x1536x24
   scale_begin "$dpi" ${3:+"$3"}
-  start_sim "$name"
+  start_sim "$name" --reply-delay-ms "${REPLY_DELAY_MS:-0}"
   start_wizard "$name"
   w=$(start_page)
   scale_page_size "$w" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT" "$name"
