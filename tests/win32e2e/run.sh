@@ -44,7 +44,10 @@ stop_wine() {
 e2e_at_exit stop_wine
 
 # ---- display and wine ------------------------------------------------------------------
-start_xvfb
+# Large enough for a page at 200 % (scale.sh). One display for the whole run: wine keeps
+# what it learnt of the screen in the prefix, and a program started while it learns a
+# new one may still be told the old size.
+start_xvfb 2048x1536x24
 # The prefix the wine unit tests use too (scripts/wine-env.sh, which started this).
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 stop_wine

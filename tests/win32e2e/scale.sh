@@ -96,9 +96,8 @@ test_dpi_144() { scale_case dpi-144 144; }
 scale_case() {
   local name=$1 dpi=$2 percent=${3:-100} w
   local factor=$((dpi * percent / 100))
-  local saved_width=$E2E_PAGE_WIDTH saved_height=$E2E_PAGE_HEIGHT saved_display=$DISPLAY
+  local saved_width=$E2E_PAGE_WIDTH saved_height=$E2E_PAGE_HEIGHT
   E2E_PAGE_WIDTH=$(((632 * factor + 48) / 96)) E2E_PAGE_HEIGHT=$(((423 * factor + 48) / 96))
-  start_xvfb 2048x1536x24
   scale_begin "$dpi" ${3:+"$3"}
   start_sim "$name" --reply-delay-ms "${REPLY_DELAY_MS:-0}"
   start_wizard "$name"
@@ -123,6 +122,6 @@ scale_case() {
   fi
   scale_cancel "$name" "$w"
   stop_sim
-  E2E_PAGE_WIDTH=$saved_width E2E_PAGE_HEIGHT=$saved_height DISPLAY=$saved_display
+  E2E_PAGE_WIDTH=$saved_width E2E_PAGE_HEIGHT=$saved_height
   wine_scale 96
 }
