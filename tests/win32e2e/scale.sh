@@ -1,7 +1,8 @@
 # Cases of tests/win32e2e/run.sh (which sources this file and runs them by name): the
 # program on a screen at 200 % (dpi_192) and with Windows' larger text setting
-# (text_scale). Each sets the prefix's value for the wizard it starts and puts the
-# prefix back to 96 DPI and no text scale when it is done, or when the run ends.
+# (text_scale), and, for pictures only, at 150 % (dpi_144). Each sets the prefix's values
+# for the wizard it starts and puts the prefix back to 96 DPI and no text scale when it is
+# done, or when the run ends (run.sh's settings put them back at the start of a run too).
 # shellcheck shell=bash
 
 # The LOGO picture's place on every page, in the page's client area at 96 DPI.
