@@ -12,5 +12,7 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target vxsyswiz varnox-basesim varnox-scramble varnox_qlnsys varnox_vxstat
 # The simulator answers slowly enough for the busy window to be seen.
 REPLY_DELAY_MS=300 ./tests/win32e2e/run.sh --screenshots docs/screenshots
+# The windows at 150 % too (200 % and the larger text are among the default cases).
+REPLY_DELAY_MS=300 ./tests/win32e2e/run.sh --screenshots docs/screenshots dpi_144
 REPLY_DELAY_MS=300 ./tests/gtk/run.sh --screenshots docs/screenshots/gtk
 echo "screenshots in docs/screenshots and docs/screenshots/gtk"

@@ -7,7 +7,7 @@
 BG00.bmp and CAUTION.bmp (160 x 270) are the pages' side pictures, LOGO.bmp (150 x 46)
 the product logo in the page header; PAGEICON, SECURITYICON, BUSYICON and KEYICON are
 the 32 x 32 icons of the pages, the security page, the busy window and the password
-prompt; MAINICON is the program's icon. Every shape is drawn at four times the size and
+prompt; MAINICON is the program's icon (16 to 256 pixels). Every shape is drawn at four times the size and
 averaged down, so edges are smooth. The output is the same on every run.
 
 Each picture is drawn a second time at twice the size, from the same shapes, for screens
@@ -420,7 +420,9 @@ def main():
         return
     SCALE = 1
     draw_all(out, "")
-    write_ico(out("MAINICON.ico"), [icon_main(32).pixels(), icon_main(16).pixels(), icon_main(48).pixels()])
+    # 32, 16 and 48 first, in that order (the Debian package takes those by their place);
+    # 64 and 256 for screens at 200 % and the large icons of a file manager.
+    write_ico(out("MAINICON.ico"), [icon_main(size).pixels() for size in (32, 16, 48, 64, 256)])
     SCALE = 2
     draw_all(out, "@2x")
 

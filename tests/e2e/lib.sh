@@ -112,11 +112,11 @@ wait_file() {  # wait_file FILE SECONDS [WHAT]: FILE exists and is not empty
 }
 
 # ---- display ---------------------------------------------------------------------------------
-# start_xvfb: a virtual screen of its own (the server picks a free display number and
-# writes it to a descriptor), exported as DISPLAY.
+# start_xvfb [WxHxDEPTH]: a virtual screen of its own (the server picks a free display
+# number and writes it to a descriptor), exported as DISPLAY; 1024x768x24 unless given.
 start_xvfb() {
   exec 5>"$work/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${1:-1024x768x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   e2e_track $!
   exec 5>&-
   wait_file "$work/display" 10 "Xvfb did not start: $(cat "$work/xvfb.log" 2>/dev/null)"

@@ -6,7 +6,8 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account, c_locale)
+#                                         # retry_typeahead, service_account, c_locale,
+#                                         # and scale.sh's dpi_192, text_scale, dpi_144)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -26,7 +27,8 @@ if [ "${1:-}" = "--screenshots" ]; then
   shift 2
 fi
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account c_locale)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
+  dpi_192 text_scale c_locale)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -42,7 +44,10 @@ stop_wine() {
 e2e_at_exit stop_wine
 
 # ---- display and wine ------------------------------------------------------------------
-start_xvfb
+# Large enough for a page at 200 % (scale.sh). One display for the whole run: wine keeps
+# what it learnt of the screen in the prefix, and a program started while it learns a
+# new one may still be told the old size.
+start_xvfb 2048x1536x24
 # The prefix the wine unit tests use too (scripts/wine-env.sh, which started this).
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 stop_wine
@@ -473,6 +478,7 @@ test_service_account() {
 }
 
 . tests/win32e2e/clocale.sh  # test_c_locale: the wizard on a system set to another language
+. tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
 
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }

@@ -3,7 +3,8 @@
 Windows fonts the wizard asks for mapped to the IPA fonts and the dialog fonts linked to
 them, so that Japanese text renders; and windows drawn by wine with their own title bars
 and borders, since the test display has no window manager; and a caret that does not
-blink, so that a picture of a field with the focus shows it. Usage: winesettings.py OUT.reg"""
+blink, so that a picture of a field with the focus shows it; and the screen at 96 DPI
+without a text scale factor (scale.sh changes both for its cases). Usage: winesettings.py OUT.reg"""
 import sys
 
 
@@ -35,6 +36,10 @@ lines += [
     "",
     r"[HKEY_CURRENT_USER\Control Panel\Desktop]",
     '"CursorBlinkRate"="-1"',
+    '"LogPixels"=dword:00000060',
+    "",
+    r"[HKEY_CURRENT_USER\Software\Microsoft\Accessibility]",
+    '"TextScaleFactor"=-',
     "",
 ]
 with open(sys.argv[1], "wb") as f:

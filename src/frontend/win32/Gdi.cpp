@@ -1,5 +1,6 @@
 // Fonts, brushes and DPI arithmetic. GDI objects are made once per distinct value and
 // kept until the front-end goes: a wizard uses a handful of each.
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -45,6 +46,20 @@ UINT SystemDpi() {
     return dpi;
 }
 
+UINT TextScalePercent() {
+    static const UINT percent = [] {
+        DWORD value = 0, size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                         RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+            return 100u;
+        // The settings page offers 100 to 225 %; anything else is held to that range.
+        return UINT(std::clamp<DWORD>(value, 100, 225));
+    }();
+    return percent;
+}
+
+UINT LayoutDpi(UINT screenDpi) { return UINT(MulDiv(int(screenDpi), int(TextScalePercent()), 100)); }
+
 UINT WindowDpi(HWND hwnd) {
     static const auto fn = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
     const UINT dpi = fn && hwnd ? fn(hwnd) : 0;
@@ -54,7 +69,7 @@ UINT WindowDpi(HWND hwnd) {
 UINT DpiOf(const Control& control) {
     Form* form = control.OwnerForm();
     Peer* peer = form ? PeerOf(*form) : nullptr;
-    return peer ? peer->dpi : SystemDpi();
+    return peer ? peer->dpi : ScreenLayoutDpi();
 }
 
 RECT AdjustedWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {

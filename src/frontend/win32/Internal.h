@@ -21,10 +21,11 @@ namespace ui::win32 {
 struct Peer {
     Control* control = nullptr;
     HWND hwnd = nullptr;
-    UINT dpi = 96;                      // forms: the DPI the form is laid out for
+    UINT dpi = 96;                      // forms: the DPI the form is laid out for (LayoutDpi)
     HBITMAP bitmap = nullptr;           // images: the picture, as a bitmap...
     HICON icon = nullptr;               // ... or as an icon
-    SIZE pictureSize{};
+    SIZE pictureSize{};                 // its pixels
+    int pictureDensity = 1;             // 2: the bitmap drawn at twice the layout's size
     HWND groupFrame = nullptr;          // group boxes: the native frame inside the container
     bool windowBackground = false;      // edits and lists: the window colour unless given one
     bool comboChoiceInDrop = false;     // combo boxes: a choice fired while dropped down
@@ -100,13 +101,25 @@ bool HandleDialogKey(const MSG& msg);
 void TrackMouse();
 
 // ---- GDI and DPI (Gdi.cpp) --------------------------------------------------------------
+// Two scales: the screen's DPI (window frames, what the system draws) and the layout DPI
+// the pages are drawn at, which is the screen's grown by Windows' text size setting. Every
+// length of a layout goes through Scale with the layout DPI, so the whole page grows.
 UINT SystemDpi();
-UINT DpiOf(const Control& control);  // its form's
+// Windows' "make text bigger" (TextScaleFactor, percent, 100 to 225), read once; 100
+// where the system has no such setting.
+UINT TextScalePercent();
+UINT LayoutDpi(UINT screenDpi);
+// The layout DPI of screen coordinates (window places, the screen's size).
+inline UINT ScreenLayoutDpi() { return LayoutDpi(SystemDpi()); }
+UINT DpiOf(const Control& control);  // its form's layout DPI
 inline int Scale(int value, UINT dpi) { return MulDiv(value, int(dpi), 96); }
 inline int Unscale(int value, UINT dpi) { return MulDiv(value, 96, int(dpi)); }
-// The outer rectangle of a client area of this size, for this style at this DPI.
+// Where a layout pixel takes one and a half screen pixels or more, the pictures drawn at
+// twice the size ("NAME@2x") are shown, so that they stay sharp.
+inline bool DoubleSizePictures(UINT dpi) { return dpi * 2 >= 96 * 3; }
+// The outer rectangle of a client area of this size, for this style at this screen DPI.
 RECT AdjustedWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
-UINT WindowDpi(HWND hwnd);
+UINT WindowDpi(HWND hwnd);  // the screen DPI of the window's monitor
 HFONT FontFor(const Font& font, UINT dpi);
 // The face to draw a layout's face name with in this character set (Faces.cpp): itself
 // where it is installed and has glyphs for Latin letters and Japanese, else the first

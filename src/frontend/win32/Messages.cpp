@@ -149,7 +149,7 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
         if (!(pos->flags & SWP_NOMOVE) && IsWindowVisible(hwnd) && !IsIconic(hwnd)) {
             // The user dragged the window: the model keeps the place, so that the next
             // page appears where this one is.
-            const UINT screenDpi = SystemDpi();
+            const UINT screenDpi = ScreenLayoutDpi();
             Rect r = form.Bounds();
             const int left = Unscale(pos->x, screenDpi), top = Unscale(pos->y, screenDpi);
             if (r.Left != left || r.Top != top) {
@@ -162,7 +162,7 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
     }
     case WM_DPICHANGED: {
         Peer* peer = PeerOf(form);
-        peer->dpi = HIWORD(wParam);
+        peer->dpi = LayoutDpi(HIWORD(wParam));
         RelayoutChildren(form);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -249,10 +249,11 @@ LRESULT ImageMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         } else if (peer->bitmap) {
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, peer->bitmap);
-            // Stretched into the control, or at its own size scaled to the DPI.
-            const UINT dpi = DpiOf(image);
-            const int w = image.Stretch() ? r.right : Scale(peer->pictureSize.cx, dpi);
-            const int h = image.Stretch() ? r.bottom : Scale(peer->pictureSize.cy, dpi);
+            // Stretched into the control, or at its own size scaled to the DPI (a picture
+            // drawn at twice the size counts half its pixels).
+            const int dpi = int(DpiOf(image)), per = 96 * peer->pictureDensity;
+            const int w = image.Stretch() ? r.right : MulDiv(peer->pictureSize.cx, dpi, per);
+            const int h = image.Stretch() ? r.bottom : MulDiv(peer->pictureSize.cy, dpi, per);
             if (w == peer->pictureSize.cx && h == peer->pictureSize.cy) {
                 BitBlt(dc, 0, 0, w, h, source, 0, 0, SRCCOPY);
             } else {

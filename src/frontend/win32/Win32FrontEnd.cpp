@@ -115,7 +115,7 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
     SetForegroundWindow(hwnd);
     // Laid out for the monitor it appears on.
     Peer* peer = PeerOf(form);
-    if (const UINT dpi = WindowDpi(hwnd); dpi != peer->dpi) {
+    if (const UINT dpi = LayoutDpi(WindowDpi(hwnd)); dpi != peer->dpi) {
         peer->dpi = dpi;
         ApplyProperty(form, Property::Bounds);
         RelayoutChildren(form);
@@ -217,7 +217,7 @@ void Win32FrontEnd::InputHoldEnded() {
 void Win32FrontEnd::WaitForInput() { MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
 
 Size Win32FrontEnd::ScreenSize() {
-    const UINT dpi = SystemDpi();
+    const UINT dpi = ScreenLayoutDpi();
     return {Unscale(GetSystemMetrics(SM_CXSCREEN), dpi), Unscale(GetSystemMetrics(SM_CYSCREEN), dpi)};
 }
 
@@ -227,8 +227,10 @@ void Win32FrontEnd::SetCursor(Cursor cursor) {
 }
 
 FrameExtents Win32FrontEnd::Frame(const Form& form) {
-    const RECT r = AdjustedWindowRect(0, 0, FormStyle(form), FormExStyle(form), 96);
-    return {-r.left, -r.top, r.right, r.bottom};
+    // The system's frame at the screen's DPI, in the layout's pixels.
+    const RECT r = AdjustedWindowRect(0, 0, FormStyle(form), FormExStyle(form), SystemDpi());
+    const UINT dpi = ScreenLayoutDpi();
+    return {Unscale(-r.left, dpi), Unscale(-r.top, dpi), Unscale(r.right, dpi), Unscale(r.bottom, dpi)};
 }
 
 }  // namespace ui::win32

@@ -47,9 +47,10 @@ void ChildBounds(Control& c, HWND hwnd, int extraHeight = 0) {
 void FormBounds(Form& form, HWND hwnd) {
     const UINT dpi = DpiOf(form);
     const Size client = form.ClientSize();
+    // The frame is the system's, at the screen's DPI; the client area is the layout's.
     const RECT outer = AdjustedWindowRect(Scale(client.Width, dpi), Scale(client.Height, dpi), FormStyle(form),
-                                          FormExStyle(form), dpi);
-    const UINT screenDpi = SystemDpi();
+                                          FormExStyle(form), WindowDpi(hwnd));
+    const UINT screenDpi = ScreenLayoutDpi();
     SetWindowPos(hwnd, nullptr, Scale(form.Left(), screenDpi), Scale(form.Top(), screenDpi), outer.right - outer.left,
                  outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -97,24 +98,40 @@ void ApplyItems(HWND hwnd, const std::vector<std::string>& items, const ListMess
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// A picture resource: at a layout DPI that takes the pictures drawn at twice the size,
+// NAME_2X where there is one (density 2), else NAME.
+HANDLE LoadPicture(const std::string& name, UINT dpi, UINT type, int width, int height, UINT flags, int& density) {
+    if (DoubleSizePictures(dpi)) {
+        const std::wstring twice = platform::Utf8ToUtf16(name + "_2X");
+        if (HANDLE handle = LoadImageW(ResourceModule(), twice.c_str(), type, width, height, flags)) {
+            density = 2;
+            return handle;
+        }
+    }
+    density = 1;
+    return LoadImageW(ResourceModule(), platform::Utf8ToUtf16(name).c_str(), type, width, height, flags);
+}
+
 void ApplyPicture(Image& image, Peer& peer) {
     if (peer.bitmap) DeleteObject(peer.bitmap);
     if (peer.icon) DestroyIcon(peer.icon);
     peer.bitmap = nullptr;
     peer.icon = nullptr;
+    peer.pictureDensity = 1;
     const std::string& name = image.Picture();
     if (!name.empty()) {
-        const std::wstring wide = platform::Utf8ToUtf16(name);
-        peer.bitmap = HBITMAP(LoadImageW(ResourceModule(), wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        const UINT dpi = DpiOf(image);
+        peer.bitmap = HBITMAP(LoadPicture(name, dpi, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION, peer.pictureDensity));
         if (peer.bitmap) {
             BITMAP info{};
             GetObjectW(peer.bitmap, sizeof info, &info);
             peer.pictureSize = {info.bmWidth, info.bmHeight};
         } else {
-            // Icons are drawn at the control's size, so that a larger DPI gets the larger image.
-            const UINT dpi = DpiOf(image);
+            // Icons are drawn at the control's size, so that a larger DPI gets the larger
+            // image; the 2x icon's larger picture is the one scaled to it there.
+            int density = 1;
             const int w = Scale(image.Width(), dpi), h = Scale(image.Height(), dpi);
-            peer.icon = HICON(LoadImageW(ResourceModule(), wide.c_str(), IMAGE_ICON, w, h, 0));
+            peer.icon = HICON(LoadPicture(name, dpi, IMAGE_ICON, w, h, 0, density));
             peer.pictureSize = {w, h};
         }
     }
@@ -174,7 +191,7 @@ public:
     explicit WindowMaker(Peer& peer) : peer_(peer) {}
 
     void Visit(Form& form) override {
-        peer_.dpi = SystemDpi();
+        peer_.dpi = ScreenLayoutDpi();
         Make(FormClass, FormStyle(form), FormExStyle(form));
     }
     void Visit(Panel&) override { Make(PanelClass, Child | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT); }
