@@ -6,7 +6,7 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account)
+#                                         # retry_typeahead, service_account, a11y)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -26,7 +26,7 @@ if [ "${1:-}" = "--screenshots" ]; then
   shift 2
 fi
 tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account a11y)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -471,6 +471,8 @@ test_service_account() {
   stop_sim
   pass "Retry after the file was mended: the probe logs in"
 }
+
+. tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page
 
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }

@@ -87,6 +87,15 @@ void UpdateDefaultButtons(Form& form, Control* focused);
 // WS_GROUP): the tab order depends on places and checks set after the windows are made.
 void ApplyTabStyles(Control& root);
 
+// ---- Screen readers and the keyboard's cues (Accessibility.cpp) ---------------------------
+// Each input below root named as a screen reader reads it: its label stacked right above
+// it in the window order, or the name carried by the input itself where no label is
+// beside it. Again whenever the windows are restacked.
+void ExposeNames(Control& root);
+// The focus rectangle and the accelerators' underlines shown from the start, not only
+// after the first key.
+void ShowFocusCues(HWND form);
+
 // ---- Messages (Messages.cpp) ------------------------------------------------------------
 // Our window classes with their procedures, the resources' module recorded.
 void RegisterWindowClasses(HINSTANCE module);

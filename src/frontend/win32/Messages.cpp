@@ -140,6 +140,13 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
             return true;
         }
         return false;
+    case WM_SHOWWINDOW:
+        // Shown: every control in place, ties resolved.
+        if (wParam) {
+            ExposeNames(form);
+            ShowFocusCues(hwnd);
+        }
+        return false;
     case RedirectActivation:
         if (HWND front = HwndOf(App().FrontForm()); front && front != hwnd) SetForegroundWindow(front);
         result = 0;

@@ -121,11 +121,13 @@ void ApplyPicture(Image& image, Peer& peer) {
     InvalidateRect(peer.hwnd, nullptr, TRUE);
 }
 
-// Restores the model's stacking order of a parent's native children (later on top).
+// Restores the model's stacking order of a parent's native children (later on top),
+// each label then right above the input it names.
 void Restack(Control& parent) {
     for (auto& child : parent.Children())
         if (HWND hwnd = HwndOf(child.get()))
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ExposeNames(parent);
 }
 
 // Styles a control takes only when it is made (word wrap, list style, scroll bars): the
