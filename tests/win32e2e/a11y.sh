@@ -74,7 +74,7 @@ test_a11y() {
   a11y_walk confirmation '設定内容の登録'
   a11y_texts confirmation '実行(&S)' 'STEP 6/7'
   a11y_inputs confirmation 'Edit 設定内容をVARNOXベースに登録します。*'
-  key Tab   # the summary, its focus shown
+  key Tab Tab   # past Cancel to the summary: its focus shown by the frame around it
   shot "$w" 26-a11y-summary-focused
   key alt+s
   wait_transcript "$work/a11y.transcript" 'sys name .*' 30

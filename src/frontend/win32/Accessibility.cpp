@@ -207,7 +207,54 @@ void ExposeName(Control& input, HWND hwnd) {
     }
 }
 
+// ---- The focus of a read-only text --------------------------------------------------------
+
+// A read-only box shows no selection and, under some systems, no caret: the frame its
+// parent draws around it while it has the focus is what marks it.
+bool FramesFocus(const Control& c) {
+    const auto* memo = dynamic_cast<const Memo*>(&c);
+    return memo && memo->ReadOnly();
+}
+
+// The frame just outside the box, in its parent's client coordinates.
+RECT FocusFrameOf(HWND box, HWND parent, UINT dpi) {
+    RECT r;
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    const int gap = Scale(FocusFrameWidth, dpi);
+    InflateRect(&r, gap, gap);
+    return r;
+}
+
+LRESULT CALLBACK FocusFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
+        if (HWND parent = GetParent(hwnd)) {
+            const RECT frame = FocusFrameOf(hwnd, parent, WindowDpi(hwnd));
+            RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+constexpr UINT_PTR FocusFrameId = 3;
+
 }  // namespace
+
+void WatchFocusFrame(HWND box) { SetWindowSubclass(box, FocusFrameProc, FocusFrameId, 0); }
+
+void PaintFocusFrames(HDC dc, HWND hwnd, const Control& container) {
+    HWND focus = GetFocus();
+    for (auto& child : container.Children()) {
+        HWND box = HwndOf(child.get());
+        if (!box || box != focus || !FramesFocus(*child)) continue;
+        const UINT dpi = DpiOf(container);
+        RECT frame = FocusFrameOf(box, hwnd, dpi);
+        HBRUSH brush = GetSysColorBrush(COLOR_HIGHLIGHT);
+        for (int i = 0; i < Scale(FocusFrameWidth, dpi); ++i) {
+            FrameRect(dc, &frame, brush);
+            InflateRect(&frame, -1, -1);
+        }
+    }
+}
 
 void ExposeNames(Control& root) {
     ForEachControl(root, [](Control& c) {

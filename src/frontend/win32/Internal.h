@@ -95,6 +95,11 @@ void ExposeNames(Control& root);
 // The focus rectangle and the accelerators' underlines shown from the start, not only
 // after the first key.
 void ShowFocusCues(HWND form);
+// A read-only text box shows its focus by a frame around it, in the highlight colour, as
+// wide as this (model pixels): its parent paints it, the box tells it when to.
+inline constexpr int FocusFrameWidth = 2;
+void WatchFocusFrame(HWND box);
+void PaintFocusFrames(HDC dc, HWND hwnd, const Control& container);
 
 // ---- Messages (Messages.cpp) ------------------------------------------------------------
 // Our window classes with their procedures, the resources' module recorded.

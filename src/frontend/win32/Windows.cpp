@@ -214,7 +214,7 @@ public:
         if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
         if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL;
         if (!memo.WordWrap()) style |= ES_AUTOHSCROLL;
-        MakeStandard(L"EDIT", style, WS_EX_CLIENTEDGE);
+        if (MakeStandard(L"EDIT", style, WS_EX_CLIENTEDGE)) WatchFocusFrame(peer_.hwnd);
     }
     void Visit(ComboBox& combo) override {
         peer_.windowBackground = true;
