@@ -13,14 +13,32 @@ a11y_walk() {  # a11y_walk NAME TITLE: the screen reader's view into $work/a11y-
   [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed) ' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
 }
 
-# Every caption of the list is readable on the window: in a window's text (lines of a
-# text are joined by spaces).
+# Every caption of the list is readable on the window (in a window's text; the lines of
+# a text are joined by spaces).
 a11y_texts() {  # a11y_texts NAME CAPTION...
-  local name=$1 caption
+  a11y_find_texts "$@"
+}
+# Likewise, and read in the order given: the order of the window's texts, as a screen
+# reader reads them.
+a11y_reading_order() {  # a11y_reading_order NAME CAPTION...
+  local name=$1 at last=-1
+  a11y_find_texts "$@"
+  for at in "${a11y_places[@]}"; do
+    [ "$at" -gt "$last" ] || fail "$name: the captions are not read in the order of the page ($work/a11y-$name.txt)"
+    last=$at
+  done
+}
+a11y_find_texts() {  # a11y_find_texts NAME CAPTION...: the place of each among the texts into a11y_places
+  local name=$1 caption at
   shift
+  a11y_places=()
+  local -a texts
+  mapfile -t texts < <(sed -n 's/^text [^ ]* //p' "$work/a11y-$name.txt")
   for caption in "$@"; do
-    sed -n 's/^text [^ ]* //p' "$work/a11y-$name.txt" | grep -qF -- "$caption" ||
-      fail "$name: the caption '$caption' is not readable ($work/a11y-$name.txt)"
+    at=0
+    while [ "$at" -lt ${#texts[@]} ] && [[ ${texts[at]} != *"$caption"* ]]; do at=$((at + 1)); done
+    [ "$at" -lt ${#texts[@]} ] || fail "$name: the caption '$caption' is not readable ($work/a11y-$name.txt)"
+    a11y_places+=("$at")
   done
 }
 
@@ -46,33 +64,34 @@ test_a11y() {
   local w code box
   w=$(start_page)
   a11y_walk start "$title"
-  a11y_texts start 'VARNOXベース基本設定ウィザードを開始します' 'STEP 1/7' '次へ(&N) >' 'キャンセル'
+  a11y_reading_order start 'VARNOXベース基本設定ウィザードを開始します' 'STEP 1/7' 'これから、お使いのVARNOXベースの基本設定を開始します。' \
+    '次へ(&N) >' 'キャンセル'
   a11y_inputs start
   key Return
   w=$(wait_active "$security" 60)
   a11y_walk security "$security"
-  a11y_texts security '管理者用パスワード(&W)' '装置名(&M)' 'STEP 2/7'
+  a11y_reading_order security 'VARNOXベースのセキュリティ設定を行います' 'STEP 2/7' '管理者用パスワード(&W)' '装置名(&M)' '次へ(&N) >'
   a11y_inputs security 'Edit 管理者用パスワード(W)' 'Edit 装置名(M)'
   type_text Secret12
   key alt+n
   w=$(wait_active '接続回線の選択' 20)
   a11y_walk line '接続回線の選択'
-  a11y_texts line 'ADSL接続(&A)' 'CATV接続(&C)' 'FTTH・光ファイバ接続(&F)' 'LAN接続(&L)' 'STEP 3/7'
+  a11y_texts line 'STEP 3/7' 'ADSL接続(&A)' 'CATV接続(&C)' 'FTTH・光ファイバ接続(&F)' 'LAN接続(&L)'
   a11y_inputs line
   key alt+a alt+n
   w=$(wait_active 'VARNOXベースの動作モードの選択' 20)
   a11y_walk mode 'VARNOXベースの動作モードの選択'
-  a11y_texts mode '内蔵ADSLモデムを使用する(&S)' '外付けADSLモデムを使用する(&O)' 'STEP 4/7'
+  a11y_texts mode 'STEP 4/7' '内蔵ADSLモデムを使用する(&S)' '外付けADSLモデムを使用する(&O)'
   key alt+s alt+n
   w=$(wait_active '内蔵ADSLモデムのパラメータ設定' 20)
   a11y_walk adsl '内蔵ADSLモデムのパラメータ設定'
-  a11y_texts adsl 'ご利用のADSL事業者(&D)' '設定名(&M)' '通信方式(動作モード)' 'カプセル化方式' 'PVCのVCI値(&C)' \
-    'PVCのVPI値(&I)' 'PPPoA(&A)' 'PPPoE(&E)' 'STEP 5/7'
+  a11y_texts adsl 'STEP 5/7' 'ご利用のADSL事業者(&D)' '設定名(&M)' '通信方式(動作モード)' 'PPPoA(&A)' 'PPPoE(&E)' \
+    'カプセル化方式' 'PVCのVCI値(&C)' 'PVCのVPI値(&I)'
   a11y_inputs adsl 'ComboBox ご利用のADSL事業者(D)' 'Edit 設定名(M)' 'Edit PVCのVCI値(C)' 'Edit PVCのVPI値(I)'
   key Return
   w=$(wait_active '設定内容の登録' 20)
   a11y_walk confirmation '設定内容の登録'
-  a11y_texts confirmation '実行(&S)' 'STEP 6/7'
+  a11y_texts confirmation 'STEP 6/7' '実行(&S)'
   a11y_inputs confirmation 'Edit 設定内容をVARNOXベースに登録します。*'
   key Tab Tab   # past Cancel to the summary: its focus shown by the frame around it
   shot "$w" 26-a11y-summary-focused

@@ -87,6 +87,11 @@ void UpdateDefaultButtons(Form& form, Control* focused);
 // WS_GROUP): the tab order depends on places and checks set after the windows are made.
 void ApplyTabStyles(Control& root);
 
+// The window order below root as screen readers read it: the layout's, first on top,
+// except where children overlap (the later one on top, as the model draws them); each
+// label right above the input it names (ExposeNames).
+void StackForReading(Control& root);
+
 // ---- Screen readers and the keyboard's cues (Accessibility.cpp) ---------------------------
 // Each input below root named as a screen reader reads it: its label stacked right above
 // it in the window order, or the name carried by the input itself where no label is

@@ -145,7 +145,7 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
     case WM_SHOWWINDOW:
         // Shown: every control in place, ties resolved.
         if (wParam) {
-            ExposeNames(form);
+            StackForReading(form);
             ShowFocusCues(hwnd);
         }
         return false;
