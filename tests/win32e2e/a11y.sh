@@ -10,7 +10,7 @@ a11y_walk() {  # a11y_walk NAME TITLE: the screen reader's view into $work/a11y-
   local out=$work/a11y-$1.txt rc=0
   wine "$win_bin/a11ywalk.exe" "$2" >"$out.raw" 2>&1 || rc=$?
   tr -d '\r' <"$out.raw" >"$out"
-  [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed) ' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
+  [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed|unanswered)' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
 }
 
 # Every caption of the list is readable on the window (in a window's text; the lines of
@@ -108,11 +108,15 @@ test_a11y() {
   stop_sim
   [ "$code" = 0 ] || fail "the wizard ended with $code after the finish button"
 
-  # A base with a password: the prompt before the registration.
-  start_sim a11y-prompt --admin-password Admin99
+  # A base with a password, a little slow (the busy window stays up a few seconds): the
+  # busy window, then the prompt before the registration.
+  start_sim a11y-prompt --admin-password Admin99 --reply-delay-ms 1000
   start_wizard a11y-prompt
   w=$(start_page)
   key Return
+  wait_window "$title" 20 small >/dev/null
+  a11y_walk busy "$title"   # read while the base is asked: the program answers
+  a11y_texts busy 'VARNOXにアクセスしています。'
   wait_active "$security" 60 >/dev/null
   key alt+n
   wait_active '接続回線の選択' 20 >/dev/null

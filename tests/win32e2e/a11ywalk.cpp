@@ -14,9 +14,12 @@
 // of its own. Where the proxy of this system reads a label itself (wine does it for
 // edits), its name must be that same one, else the line is "misnamed CLASS RULE PROXY".
 //
-// Exit status: 0 when every input has a name, 1 when one has none or is misnamed, 2 when
-// no window has the title. Inputs come in the order of their place (top to bottom, then
-// left to right), texts in the window order.
+//   unanswered: ...          a window did not answer (the program was not processing its
+//                            messages)
+//
+// Exit status: 0 when every input has a name, 1 when one has none or is misnamed or a
+// window did not answer, 2 when no window has the title. Inputs come in the order of
+// their place (top to bottom, then left to right), texts in the window order.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -53,10 +56,23 @@ std::wstring ClassOf(HWND hwnd) {
     return name;
 }
 
+// A window that did not answer within a few seconds (the program not processing its
+// messages): a screen reader gets nothing from it.
+bool unanswered = false;
+
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer)) {
+        unanswered = true;
+        return 0;
+    }
+    return LRESULT(answer);
+}
+
 std::wstring TextOf(HWND hwnd) {
-    const int length = int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-    std::wstring text(std::size_t(length) + 1, L'\0');
-    text.resize(std::size_t(SendMessageW(hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()))));
+    const auto length = std::size_t(Ask(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(std::min(length, std::size_t(Ask(hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data())))));
     return text;
 }
 
@@ -76,7 +92,7 @@ bool IsInput(const std::wstring& cls) {
 }
 
 bool IsStaticLabel(HWND hwnd) {
-    if (!(SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return false;
+    if (!(Ask(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return false;
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK;
     return type != SS_ICON && type != SS_BITMAP && type != SS_ENHMETAFILE && type != SS_BLACKRECT &&
            type != SS_GRAYRECT && type != SS_WHITERECT && type != SS_BLACKFRAME && type != SS_GRAYFRAME &&
@@ -217,7 +233,8 @@ int main() {
         for (const Input& input : walk.inputs) std::printf("%s\n", input.line.c_str());
         failed = failed || walk.failed;
     }
+    if (unanswered) std::printf("unanswered: a window did not answer within 5 seconds\n");
     std::fflush(stdout);
     CoUninitialize();
-    return failed ? 1 : 0;
+    return failed || unanswered ? 1 : 0;
 }
