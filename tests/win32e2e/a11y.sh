@@ -14,21 +14,8 @@ a11y_walk() {  # a11y_walk NAME TITLE: the screen reader's view into $work/a11y-
 }
 
 # Every caption of the list is readable on the window (in a window's text; the lines of
-# a text are joined by spaces).
+# a text are joined by spaces); the place of each among the texts into a11y_places.
 a11y_texts() {  # a11y_texts NAME CAPTION...
-  a11y_find_texts "$@"
-}
-# Likewise, and read in the order given: the order of the window's texts, as a screen
-# reader reads them.
-a11y_reading_order() {  # a11y_reading_order NAME CAPTION...
-  local name=$1 at last=-1
-  a11y_find_texts "$@"
-  for at in "${a11y_places[@]}"; do
-    [ "$at" -gt "$last" ] || fail "$name: the captions are not read in the order of the page ($work/a11y-$name.txt)"
-    last=$at
-  done
-}
-a11y_find_texts() {  # a11y_find_texts NAME CAPTION...: the place of each among the texts into a11y_places
   local name=$1 caption at
   shift
   a11y_places=()
@@ -39,6 +26,16 @@ a11y_find_texts() {  # a11y_find_texts NAME CAPTION...: the place of each among 
     while [ "$at" -lt ${#texts[@]} ] && [[ ${texts[at]} != *"$caption"* ]]; do at=$((at + 1)); done
     [ "$at" -lt ${#texts[@]} ] || fail "$name: the caption '$caption' is not readable ($work/a11y-$name.txt)"
     a11y_places+=("$at")
+  done
+}
+# Likewise, and read in the order given: the order of the window's texts, as a screen
+# reader reads them.
+a11y_reading_order() {  # a11y_reading_order NAME CAPTION...
+  local name=$1 at last=-1
+  a11y_texts "$@"
+  for at in "${a11y_places[@]}"; do
+    [ "$at" -gt "$last" ] || fail "$name: the captions are not read in the order of the page ($work/a11y-$name.txt)"
+    last=$at
   done
 }
 
