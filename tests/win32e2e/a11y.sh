@@ -70,6 +70,8 @@ test_a11y() {
   a11y_reading_order security 'VARNOXベースのセキュリティ設定を行います' 'STEP 2/7' '管理者用パスワード(&W)' '装置名(&M)' '次へ(&N) >'
   a11y_inputs security 'Edit 管理者用パスワード(W)' 'Edit 装置名(M)'
   type_text Secret12
+  key alt+m                        # the name's label takes the focus to its field
+  type_text VxA11y
   key alt+n
   w=$(wait_active '接続回線の選択' 20)
   a11y_walk line '接続回線の選択'
@@ -93,7 +95,7 @@ test_a11y() {
   key Tab Tab   # past Cancel to the summary: its focus shown by the frame around it
   shot "$w" 26-a11y-summary-focused
   key alt+s
-  wait_transcript "$work/a11y.transcript" 'sys name .*' 30
+  wait_transcript "$work/a11y.transcript" 'sys name VxA11y' 30
   a11y_walk registering '設定内容の登録'
   a11y_texts registering 'STEP 6/7'
   a11y_inputs registering 'ListBox ?*' 'msctls_progress32 ?*'

@@ -4,18 +4,19 @@
 //   window TITLE
 //   text CLASS TEXT          every visible window that shows a text (labels, buttons,
 //                            group frames), the text as WM_GETTEXT gives it
-//   input CLASS NAME         every visible edit, drop-down list, list box and progress bar, with the
-//                            name a screen reader reads for it
+//   input CLASS NAME         every visible edit, drop-down list, list box and progress
+//                            bar, with the name a screen reader reads for it
 //   unnamed CLASS            an input that gets no name
-//
-// The name of an input is what the system's accessibility proxy makes of the window: the
-// text of the static label just before it in the window order (accelerator marks taken
-// out), or the name the window gives itself when it answers WM_GETOBJECT with an object
-// of its own. Where the proxy of this system reads a label itself (wine does it for
-// edits), its name must be that same one, else the line is "misnamed CLASS RULE PROXY".
-//
+//   misnamed CLASS ...       an input this system's proxy names otherwise (below)
 //   unanswered: ...          a window did not answer (the program was not processing its
 //                            messages)
+//
+// The name of an input is what the accessibility proxy of Windows makes of the window:
+// the text of the static label just before it in the window order (accelerator marks
+// taken out), or the name the window gives itself when it answers WM_GETOBJECT with an
+// object of its own. Wine's proxy reads the label before an edit the same way, but names
+// a drop-down list or a list box by its own text; where this system's proxy reads a
+// label, its name must be that same one.
 //
 // Exit status: 0 when every input has a name, 1 when one has none or is misnamed or a
 // window did not answer, 2 when no window has the title. Inputs come in the order of
