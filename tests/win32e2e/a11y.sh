@@ -98,7 +98,7 @@ test_a11y() {
   wait_transcript "$work/a11y.transcript" 'sys name VxA11y' 30
   a11y_walk registering '設定内容の登録'
   a11y_texts registering 'STEP 6/7'
-  a11y_inputs registering 'ListBox ?*' 'msctls_progress32 ?*'
+  a11y_inputs registering 'ListBox *STEP 6/7' 'msctls_progress32 *STEP 6/7'
   w=$(wait_active 'ベース基本設定ウィザード終了' 120)
   a11y_walk end 'ベース基本設定ウィザード終了'
   a11y_texts end '設定終了(&X)'

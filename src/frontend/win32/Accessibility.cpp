@@ -34,7 +34,8 @@ bool ShowsText(const Label& label) { return !label.DisplayText().empty(); }
 
 // The label that names an input: the one whose accelerator focuses it; else a label just
 // before it among its siblings in the layout; else the nearest label with a text before
-// it in the form (the page's explanation of a summary or a progress list).
+// it in the form that is shown (the page's explanation of the summary; the step text of
+// the progress list, whose page hides the explanation).
 Label* NamingLabel(Control& input) {
     Form* form = input.OwnerForm();
     if (!form) return nullptr;
@@ -51,7 +52,7 @@ Label* NamingLabel(Control& input) {
             return;
         }
         previous = &c;
-        if (label && ShowsText(*label)) nearest = label;
+        if (label && ShowsText(*label) && label->Showing()) nearest = label;
     });
     if (tied) return tied;
     if (!reached) return nullptr;
