@@ -108,10 +108,15 @@ public:
         if (!name) return E_POINTER;
         *name = nullptr;
         if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return inner_->get_accName(child, name);
-        Peer* peer = PeerOf(hwnd_);
-        Label* label = peer ? NamingLabel(*peer->control) : nullptr;
-        if (!label) return inner_->get_accName(child, name);
-        const std::wstring text = WindowText(label->DisplayText());
+        std::wstring text;
+        try {
+            Peer* peer = PeerOf(hwnd_);
+            Label* label = peer ? NamingLabel(*peer->control) : nullptr;
+            if (!label) return inner_->get_accName(child, name);
+            text = WindowText(label->DisplayText());
+        } catch (...) {
+            return E_FAIL;  // nothing may leave a COM call but its result
+        }
         *name = SysAllocStringLen(text.data(), UINT(text.size()));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
@@ -187,7 +192,8 @@ LRESULT AnswerWithNamedObject(HWND hwnd, WPARAM wParam) {
 
 LRESULT CALLBACK SelfNamingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (msg == WM_GETOBJECT && LONG(lParam) == LONG(OBJID_CLIENT))
-        if (const LRESULT answer = AnswerWithNamedObject(hwnd, wParam)) return answer;
+        if (const LRESULT answer = CallFromToolkit(LRESULT(0), [&] { return AnswerWithNamedObject(hwnd, wParam); }))
+            return answer;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
@@ -229,8 +235,8 @@ RECT FocusFrameOf(HWND box, HWND parent, UINT dpi) {
 
 LRESULT CALLBACK FocusFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
-        if (HWND parent = GetParent(hwnd)) {
-            const RECT frame = FocusFrameOf(hwnd, parent, WindowDpi(hwnd));
+        if (HWND parent = GetParent(hwnd); parent && PeerOf(hwnd)) {
+            const RECT frame = FocusFrameOf(hwnd, parent, DpiOf(*PeerOf(hwnd)->control));
             RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
         }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
