@@ -55,6 +55,10 @@ a11y_inputs() {  # a11y_inputs NAME "CLASS NAME"...
 }
 
 test_a11y() {
+  # The prefix's values as a fresh one has them (no line, no dial-up choice stored by an
+  # earlier case), so that the summary is the same whatever ran before.
+  wine reg delete 'HKCU\Software\Orvan\VxStat\Values' /v AppInfo3 /f >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Orvan\KobalWL Utilities' /v Dialup /f >/dev/null 2>&1 || true
   # A new base: the security page asks for a password and a name.
   start_sim a11y
   start_wizard a11y
