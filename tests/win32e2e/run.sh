@@ -6,7 +6,7 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account, c_locale,
+#                                         # retry_typeahead, service_account, a11y, c_locale,
 #                                         # and scale.sh's dpi_192, text_scale, dpi_144)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
@@ -28,7 +28,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  dpi_192 text_scale c_locale)
+  a11y dpi_192 text_scale c_locale)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -477,6 +477,7 @@ test_service_account() {
   pass "Retry after the file was mended: the probe logs in"
 }
 
+. tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page
 . tests/win32e2e/clocale.sh  # test_c_locale: the wizard on a system set to another language
 . tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
 

@@ -88,6 +88,25 @@ void UpdateDefaultButtons(Form& form, Control* focused);
 // WS_GROUP): the tab order depends on places and checks set after the windows are made.
 void ApplyTabStyles(Control& root);
 
+// The window order below root as screen readers read it: the layout's, first on top,
+// except where children overlap (the later one on top, as the model draws them); each
+// label right above the input it names (ExposeNames).
+void StackForReading(Control& root);
+
+// ---- Screen readers and the keyboard's cues (Accessibility.cpp) ---------------------------
+// Each input below root named as a screen reader reads it: its label stacked right above
+// it in the window order, or the name carried by the input itself where no label is
+// beside it. Again whenever the windows are restacked.
+void ExposeNames(Control& root);
+// The focus rectangle and the accelerators' underlines shown from the start, not only
+// after the first key.
+void ShowFocusCues(HWND form);
+// A read-only text box shows its focus by a frame around it, in the highlight colour, as
+// wide as this (model pixels): its parent paints it, the box tells it when to.
+inline constexpr int FocusFrameWidth = 2;
+void WatchFocusFrame(HWND box);
+void PaintFocusFrames(HDC dc, HWND hwnd, const Control& container);
+
 // ---- Messages (Messages.cpp) ------------------------------------------------------------
 // Our window classes with their procedures, the resources' module recorded.
 void RegisterWindowClasses(HINSTANCE module);

@@ -37,14 +37,16 @@ void PaintPanelBevels(HDC dc, RECT r, const Panel& panel, UINT dpi) {
     }
 }
 
-// Forms, panels and group boxes; of these only a panel draws something of its own. (A
-// type test, not a visitor: paint messages may come while the control is going.)
+// Forms, panels and group boxes; of these only a panel draws something of its own, and
+// any of them the frame of a read-only text of theirs that has the focus. (A type test,
+// not a visitor: paint messages may come while the control is going.)
 void PaintContainer(HWND hwnd, const Control& control) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
     if (const auto* panel = dynamic_cast<const Panel*>(&control)) PaintPanelBevels(dc, r, *panel, DpiOf(control));
+    PaintFocusFrames(dc, hwnd, control);
     EndPaint(hwnd, &ps);
 }
 
@@ -138,6 +140,13 @@ bool FormMessage(HWND hwnd, Form& form, UINT msg, WPARAM wParam, LPARAM lParam, 
             SetFocus(focus);
             result = 0;
             return true;
+        }
+        return false;
+    case WM_SHOWWINDOW:
+        // Shown: every control in place, ties resolved.
+        if (wParam) {
+            StackForReading(form);
+            ShowFocusCues(hwnd);
         }
         return false;
     case RedirectActivation:

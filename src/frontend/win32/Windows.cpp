@@ -3,6 +3,8 @@
 // kind shows a property (Applier).
 #include <windows.h>
 
+#include <algorithm>
+
 #include <commctrl.h>
 #include <imm.h>
 
@@ -138,11 +140,27 @@ void ApplyPicture(Image& image, Peer& peer) {
     InvalidateRect(peer.hwnd, nullptr, TRUE);
 }
 
-// Restores the model's stacking order of a parent's native children (later on top).
+// Whether two children share some of their area.
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height && b.Top < a.Top + a.Height;
+}
+
+// The window order of a parent's children, first on top: the layout's, which is the
+// order screen readers read them in; a child that lies over earlier ones goes right above
+// the topmost of them, so that where children overlap the later one shows, as in the
+// model. Each label then right above the input it names.
 void Restack(Control& parent) {
-    for (auto& child : parent.Children())
-        if (HWND hwnd = HwndOf(child.get()))
-            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::vector<Control*> order;
+    for (auto& child : parent.Children()) {
+        if (!HwndOf(child.get())) continue;
+        const Rect bounds = child->Bounds();
+        order.insert(std::find_if(order.begin(), order.end(),
+                                  [&](const Control* earlier) { return Overlap(earlier->Bounds(), bounds); }),
+                     child.get());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        SetWindowPos(HwndOf(*it), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ExposeNames(parent);
 }
 
 // Styles a control takes only when it is made (word wrap, list style, scroll bars): the
@@ -229,7 +247,7 @@ public:
         if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
         if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL;
         if (!memo.WordWrap()) style |= ES_AUTOHSCROLL;
-        MakeStandard(L"EDIT", style, WS_EX_CLIENTEDGE);
+        if (MakeStandard(L"EDIT", style, WS_EX_CLIENTEDGE)) WatchFocusFrame(peer_.hwnd);
     }
     void Visit(ComboBox& combo) override {
         peer_.windowBackground = true;
@@ -518,6 +536,12 @@ void ApplyTabStyles(Control& root) {
         }
         ApplyTabStyles(*child);
     }
+}
+
+void StackForReading(Control& root) {
+    if (root.Children().empty()) return;
+    Restack(root);
+    for (auto& child : root.Children()) StackForReading(*child);
 }
 
 void UpdateDefaultButtons(Form& form, Control* focused) {

@@ -1,0 +1,241 @@
+// What a screen reader gets from the wizard's windows: given a window title, walks every
+// visible window of that title and its child windows, and prints
+//
+//   window TITLE
+//   text CLASS TEXT          every visible window that shows a text (labels, buttons,
+//                            group frames), the text as WM_GETTEXT gives it
+//   input CLASS NAME         every visible edit, drop-down list, list box and progress
+//                            bar, with the name a screen reader reads for it
+//   unnamed CLASS            an input that gets no name
+//   misnamed CLASS ...       an input this system's proxy names otherwise (below)
+//   unanswered: ...          a window did not answer (the program was not processing its
+//                            messages)
+//
+// The name of an input is what the accessibility proxy of Windows makes of the window:
+// the text of the static label just before it in the window order (accelerator marks
+// taken out), or the name the window gives itself when it answers WM_GETOBJECT with an
+// object of its own. Wine's proxy reads the label before an edit the same way, but names
+// a drop-down list or a list box by its own text; where this system's proxy reads a
+// label, its name must be that same one.
+//
+// Exit status: 0 when every input has a name, 1 when one has none or is misnamed or a
+// window did not answer, 2 when no window has the title. Inputs come in the order of
+// their place (top to bottom, then left to right), texts in the window order.
+#include <windows.h>
+
+#include <oleacc.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// One line: line breaks inside a text become spaces.
+std::string OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (wchar_t c : text) {
+        if (c == L'\r') continue;
+        line += c == L'\n' ? L' ' : c;
+    }
+    return Utf8(line);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+// A window that did not answer within a few seconds (the program not processing its
+// messages): a screen reader gets nothing from it.
+bool unanswered = false;
+
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer)) {
+        unanswered = true;
+        return 0;
+    }
+    return LRESULT(answer);
+}
+
+std::wstring TextOf(HWND hwnd) {
+    const auto length = std::size_t(Ask(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(std::min(length, std::size_t(Ask(hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data())))));
+    return text;
+}
+
+// A label's text as it is read: "&&" is one "&", a single "&" marks the accelerator.
+std::wstring WithoutAccelerator(const std::wstring& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+bool IsInput(const std::wstring& cls) {
+    return _wcsicmp(cls.c_str(), L"Edit") == 0 || _wcsicmp(cls.c_str(), L"ComboBox") == 0 ||
+           _wcsicmp(cls.c_str(), L"ListBox") == 0 || _wcsicmp(cls.c_str(), L"msctls_progress32") == 0;
+}
+
+bool IsStaticLabel(HWND hwnd) {
+    if (!(Ask(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return false;
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK;
+    return type != SS_ICON && type != SS_BITMAP && type != SS_ENHMETAFILE && type != SS_BLACKRECT &&
+           type != SS_GRAYRECT && type != SS_WHITERECT && type != SS_BLACKFRAME && type != SS_GRAYFRAME &&
+           type != SS_WHITEFRAME && type != SS_ETCHEDHORZ && type != SS_ETCHEDVERT && type != SS_ETCHEDFRAME;
+}
+
+// The label a screen reader names an input by: the static text just before it in the
+// window order (the sibling above it), if that one is a shown label with a text.
+std::wstring LabelBefore(HWND hwnd) {
+    HWND before = GetWindow(hwnd, GW_HWNDPREV);
+    if (!before || !IsWindowVisible(before) || !IsStaticLabel(before)) return {};
+    return WithoutAccelerator(TextOf(before));
+}
+
+// The name an accessible object gives (empty when none); the object is released.
+std::wstring NameOf(IAccessible* object) {
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring out;
+    if (object->get_accName(self, &name) == S_OK && name) out.assign(name, SysStringLen(name));
+    SysFreeString(name);
+    object->Release();
+    return out;
+}
+
+// The name the system's accessibility proxy gives the window (empty when none).
+std::wstring ProxyName(HWND hwnd) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {};
+    return NameOf(object);
+}
+
+// The name a window gives itself: its own accessible object, answered to WM_GETOBJECT
+// (none: the system's proxy stands for it).
+std::wstring OwnName(HWND hwnd) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_CLIENT)), SMTO_ABORTIFHUNG, 5000, &answer) ||
+        !answer)
+        return {};
+    IAccessible* object = nullptr;
+    if (FAILED(ObjectFromLresult(LRESULT(answer), __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {};
+    return NameOf(object);
+}
+
+struct Input {
+    RECT place;
+    std::string line;
+};
+
+struct Walk {
+    std::vector<std::string> texts;
+    std::vector<Input> inputs;
+    bool failed = false;
+};
+
+void Visit(HWND hwnd, Walk& walk) {
+    if (!IsWindowVisible(hwnd)) return;
+
+    const std::wstring cls = ClassOf(hwnd);
+    const std::string clsName = Utf8(cls);
+    if (IsInput(cls)) {
+        RECT place;
+        GetWindowRect(hwnd, &place);
+        const std::wstring label = LabelBefore(hwnd);
+        const std::wstring own = OwnName(hwnd);
+        const std::wstring proxy = ProxyName(hwnd);
+        std::wstring name = label.empty() ? own : label;
+        std::string line;
+        if (name.empty()) {
+            line = "unnamed " + clsName;
+            walk.failed = true;
+        } else if (!label.empty() && own.empty() && !proxy.empty() && proxy != TextOf(hwnd) && proxy != label) {
+            // This system's proxy reads a label of its own choosing, and another one.
+            line = "misnamed " + clsName + " " + OneLine(label) + " " + OneLine(proxy);
+            walk.failed = true;
+        } else {
+            line = "input " + clsName + " " + OneLine(name);
+        }
+        walk.inputs.push_back({place, line});
+        return;
+    }
+    const std::wstring text = TextOf(hwnd);
+    if (!text.empty()) walk.texts.push_back("text " + clsName + " " + OneLine(text));
+}
+
+BOOL CALLBACK VisitChild(HWND hwnd, LPARAM data) {
+    // Children of hidden windows are not shown either.
+    for (HWND up = GetParent(hwnd); up; up = GetParent(up))
+        if (!IsWindowVisible(up)) return TRUE;
+    Visit(hwnd, *reinterpret_cast<Walk*>(data));
+    return TRUE;
+}
+
+struct Search {
+    std::wstring title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM data) {
+    auto& search = *reinterpret_cast<Search*>(data);
+    if (IsWindowVisible(hwnd) && TextOf(hwnd) == search.title) search.found.push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc != 2) {
+        std::fputs("usage: a11ywalk TITLE\n", stderr);
+        return 2;
+    }
+    CoInitialize(nullptr);
+    Search search{argv[1], {}};
+    EnumWindows(FindTopLevel, LPARAM(&search));
+    if (search.found.empty()) {
+        std::fprintf(stderr, "no window titled %s\n", Utf8(search.title).c_str());
+        return 2;
+    }
+    bool failed = false;
+    for (HWND window : search.found) {
+        Walk walk;
+        EnumChildWindows(window, VisitChild, LPARAM(&walk));
+        std::stable_sort(walk.inputs.begin(), walk.inputs.end(), [](const Input& a, const Input& b) {
+            return a.place.top != b.place.top ? a.place.top < b.place.top : a.place.left < b.place.left;
+        });
+        std::printf("window %s\n", Utf8(search.title).c_str());
+        for (const std::string& line : walk.texts) std::printf("%s\n", line.c_str());
+        for (const Input& input : walk.inputs) std::printf("%s\n", input.line.c_str());
+        failed = failed || walk.failed;
+    }
+    if (unanswered) std::printf("unanswered: a window did not answer within 5 seconds\n");
+    std::fflush(stdout);
+    CoUninitialize();
+    return failed || unanswered ? 1 : 0;
+}
