@@ -331,7 +331,11 @@ test_a11y() {
   fi
   local run
   for run in full password; do
-    if [ $run = full ]; then start_sim a11y-$run --reply-delay-ms 1000; else start_sim a11y-$run --admin-password Admin99; fi
+    # The full run: a slow base, two of whose state queries keep the busy window up long
+    # enough to be read through a question at a time.
+    if [ $run = full ]; then
+      start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:12000' --fault 'show pppoe hub=delay:12000'
+    else start_sim a11y-$run --admin-password Admin99; fi
     (cd "$work" && dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
       >"$work/a11y-$run.out" 2>&1) || fail "the accessibility walk ($run)"
     stop_sim
