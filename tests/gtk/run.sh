@@ -252,10 +252,10 @@ EOF
 # ---- test: the desktop's text size ----------------------------------------------------------
 # At text scale 1.5 (GDK_DPI_SCALE) every window grows by half and sits where it sits at
 # scale 1: the page and the windows placed on the screen centred on it, the message boxes
-# centred on the window they belong to.
+# centred on the window they belong to, the next page where the user moved the last one.
 scaled() { echo $(((3 * $1 + 1) / 2)); }  # scaled PIXELS: PIXELS x 1.5, rounded half up
-# placed WINDOW WHAT AROUND [WIDTH HEIGHT]: the window's middle is AROUND's (a window, or
-# "screen") to two pixels, and it is WIDTH x HEIGHT (pixels at scale 1) grown.
+# placed WINDOW WHAT AROUND: the window's middle is AROUND's (a window, or "screen"), to
+# two pixels.
 placed() {
   local X Y WIDTH HEIGHT SCREEN WINDOW x y w h dx dy
   eval "$(geometry "$1")"
@@ -269,10 +269,18 @@ placed() {
   dx=$((2 * x + w - 2 * X - WIDTH)) dy=$((2 * y + h - 2 * Y - HEIGHT))
   [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ] ||
     fail "$2: ${w}x$h at ($x, $y) is not centred on the $3 (${WIDTH}x$HEIGHT at ($X, $Y))"
-  if [ $# -ge 5 ]; then
-    [ "$w" = "$(scaled "$4")" ] && [ "$h" = "$(scaled "$5")" ] ||
-      fail "$2: ${w}x$h, not $4 x $5 grown by half ($(scaled "$4")x$(scaled "$5"))"
-  fi
+}
+# grown WINDOW WHAT WIDTH [HEIGHT]: the window is that size (pixels at scale 1) grown.
+grown() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  [ "$WIDTH" = "$(scaled "$3")" ] && { [ $# -lt 4 ] || [ "$HEIGHT" = "$(scaled "$4")" ]; } ||
+    fail "$2: ${WIDTH}x$HEIGHT, not ${3}x${4:-any} grown by half"
+}
+at_place() {  # at_place WINDOW X Y: the window's top left corner is there, to a pixel
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  [ $((X - $2)) -ge -1 ] && [ $((X - $2)) -le 1 ] && [ $((Y - $3)) -ge -1 ] && [ $((Y - $3)) -le 1 ]
 }
 
 test_scale() {
@@ -281,28 +289,33 @@ test_scale() {
   local w box busy prompt message code
   w=$(wait_active "$title" 30 page)
   shot "$w" 31-text-scale-1.5-start
-  placed "$w" "the start page" screen "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
+  grown "$w" "the start page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
+  placed "$w" "the start page" screen
   key Escape
   box=$(wait_active "$title" 10 any "$w")
   placed "$box" "the cancel question" "$w"
   key n
   wait_gone "$box" 5
+  # The user moves the page: the next pages come up where it was left.
+  xdotool windowmove "$w" 100 50
+  wait_for 5 "the start page did not move" at_place "$w" 100 50
   key Return
   busy=$(wait_window "$title" 10 any "$w")
   placed "$busy" "the busy window" screen
-  wait_active 'VARNOXベースのセキュリティ設定' 30 page >/dev/null
+  w=$(wait_active 'VARNOXベースのセキュリティ設定' 30 page)
+  at_place "$w" 100 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
   key alt+n
   wait_active '接続回線の選択' 20 page >/dev/null
   key alt+n
   wait_active 'VARNOXベースの動作モードの選択' 20 page >/dev/null
   key alt+n
   w=$(wait_active '設定内容の登録' 20 page)
-  placed "$w" "the confirmation page" screen "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
+  at_place "$w" 100 50 || fail "the confirmation page is not where the start page was moved to"
+  grown "$w" "the confirmation page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
   key alt+s
   prompt=$(wait_active "$title" 20 small)
+  grown "$prompt" "the password prompt" $prompt_width
   placed "$prompt" "the password prompt" screen
-  [ "$(geometry "$prompt" | sed -n 's/^WIDTH=//p')" = "$(scaled $prompt_width)" ] ||
-    fail "the password prompt did not grow by half"
   type_text 'bad pw!'
   key Return
   message=$(wait_active "$title" 5 any "$prompt")
@@ -319,7 +332,7 @@ test_scale() {
   code=$(wait_exit scale 20)
   stop_sim
   [ "$code" = 0 ] || fail "the wizard ended with $code"
-  pass "text scale 1.5: pages, busy window, prompt and message boxes grown and centred"
+  pass "text scale 1.5: pages, busy window, prompt and message boxes grown and centred; a moved page's place kept"
 }
 
 # ---- test: the accessibility walk (a11ywalk.py), each run on an accessibility bus of its own --
