@@ -53,6 +53,24 @@ void CopyAccountField(char (&dst)[N], std::string_view src) {
 
 const char* PortName(PppoePort port) { return port == PppoePort::Adsl ? "adsl" : "ether"; }
 
+// A pause given to the base, the application answering meanwhile at the host's interval
+// as during a command's wait (a screen reader's questions, the windows' repaints).
+void PauseAnswering(uint32_t pauseMs) {
+    const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
+    if (intervalMs <= 0) {
+        platform::SleepMs(pauseMs);
+        return;
+    }
+    // At its start and its end too: no gap longer than the interval before the next
+    // wait's first call. What it returns changes nothing: the connection is closed.
+    const uint32_t start = platform::TickCount();
+    CurrentLinkHost().WhileCommandWaits();
+    for (uint32_t elapsed = 0; elapsed < pauseMs; elapsed = platform::ElapsedMs(start)) {
+        platform::SleepMs(std::min(static_cast<uint32_t>(intervalMs), pauseMs - elapsed));
+        CurrentLinkHost().WhileCommandWaits();
+    }
+}
+
 }  // namespace
 
 // The library's open (the TCP connect and the login: up to 15 s against a base that
@@ -121,7 +139,7 @@ ConnectResult BaseLink::Connect(std::string_view id, std::string_view password, 
 void BaseLink::Close() {
     open_ = false;
     Vxt.VxtTelnet_Close();
-    platform::SleepMs(CloseBasePauseMs);
+    PauseAnswering(CloseBasePauseMs);
 }
 
 bool BaseLink::ReadState(bool readName, BaseState& state) {

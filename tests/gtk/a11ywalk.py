@@ -12,6 +12,8 @@ with the keyboard and reads each one from the accessibility tree as a screen rea
 - an option group has exactly its shown options as members;
 - a drop-down tells its chosen item; message boxes and the busy window are alerts, the
   password prompt a dialog;
+- the busy window belongs to the page and is read while the probe waits on a slow base,
+  the wizard answering each question quickly;
 - Tab moves the focus round the window, one focused control at a time, each named, and
   the hint bar follows it.
 
@@ -278,19 +280,10 @@ def scenario_full(app, log):
     key("n")
     gone(box, 5)
     pump(0.5)
-    # Next: the probe runs (slow replies) behind the busy window. The program answers
-    # no question while it waits on the base, so the busy window is heard by what it
-    # announces as it appears: its texts, each with its new name.
-    names = []
-    listener = Atspi.EventListener.new(lambda e: names.append(e.any_data))
-    listener.register("object:property-change:accessible-name")
+    # Next: the probe runs (slow replies) behind the busy window, read while it waits.
     key("alt+n")
+    check_busy(app, w)
     w = window(app, "VARNOXベースのセキュリティ設定", 30, "frame")
-    listener.deregister("object:property-change:accessible-name")
-    if not any(isinstance(n, str) and "少しお待ちください" in n for n in names):
-        fail("busy", "the busy window's notice was not announced")
-    else:
-        print("  busy: its notice announced")
     pump(1)
     check_window("security", w)
     check_tab_cycle("security", w, log)
@@ -330,6 +323,76 @@ def scenario_full(app, log):
     pump(0.5)
     check_window("end", w)
     key("alt+x")
+
+
+# While the probe waits on the base the wizard still answers, each question within this
+# many seconds: it looks at its messages every 200 ms (also while the library logs in and
+# in the pause after a close), and a question takes one or two such looks.
+BUSY_ANSWER_LIMIT = 0.75
+
+
+BUSY_QUESTIONS = 8
+
+
+class BusyGone(Exception):
+    pass
+
+
+def check_busy(app, page):
+    """The busy window while the probe waits on a slow base: the wizard answers question
+    after question about it, it is an alert that belongs to the page, its notice is there."""
+    busy = find_alert(app, page, 10)
+    if busy is None:
+        fail("busy", "no busy window (an alert) came up")
+        return
+    slowest = 0.0
+    try:
+        for question in range(1, BUSY_QUESTIONS + 1):
+            start = time.monotonic()
+            children = busy.childCount
+            took = time.monotonic() - start
+            slowest = max(slowest, took)
+            if took > BUSY_ANSWER_LIMIT:
+                fail("busy", f"question {question} was answered after {took:.2f} s")
+            if children == 0:
+                raise BusyGone("it is empty")
+            pump(0.05)
+        # Read as a screen reader reads a window, a question at a time: several seconds.
+        owners = relation_targets(busy, pyatspi.RELATION_SUBWINDOW_OF)
+        texts = [o.name or "" for o in walk(busy) if o.getRoleName() in CAPTION_ROLES]
+        if not showing(busy):
+            raise BusyGone("it went while it was read")
+    except (GLib.Error, BusyGone) as error:
+        fail("busy", f"the busy window went before it was read ({error}): make the base slower")
+        return
+    if page not in owners:
+        fail("busy", "the busy window does not belong to the page")
+    if not any("少しお待ちください" in t for t in texts):
+        fail("busy", f"its notice is not exposed (texts: {texts})")
+    print(f"  busy: {len(texts)} captions exposed, {BUSY_QUESTIONS} questions in a row answered, "
+          f"the slowest after {slowest:.2f} s")
+
+
+def find_alert(app, page, seconds):
+    """A shown alert of the program's title other than the page, waiting for it."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            windows = top_windows(app)
+        except GLib.Error:
+            windows = []
+        for w in windows:
+            try:
+                if w != page and w.name == TITLE and w.getRoleName() == "alert" and showing(w):
+                    return w
+            except GLib.Error:
+                continue  # a window that went while it was looked at
+        pump(0.1)
+    return None
+
+
+def top_windows(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount)]
 
 
 def check_combo_change(w):

@@ -12,28 +12,16 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 bin=${VARNOX_LINUX_BIN:-$root/build/linux/bin}
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+. tests/e2e/lib.sh
 for program in vxsyswiz vxsyswiz-cli; do
   [ -e "$bin/$program" ] || skip "no $program in $bin (build the linux preset)"
 done
-for tool in Xvfb python3 timeout; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
-done
+e2e_need_tools Xvfb python3 timeout
 
-mkdir -p "$root/build"
-work=$(mktemp -d "$root/build/deadends.XXXXXX")
-pids=()
-cleanup() {
-  local code=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ $code -eq 0 ] && rm -rf "$work"
-  [ $code -ne 0 ] && echo "work directory kept: $work"
-  exit $code
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.err >&2 2>/dev/null || true; exit 1; }
-pass() { echo "ok - $*"; }
-unset WAYLAND_DISPLAY
+e2e_begin deadends
+e2e_show_on_failure "$work/*.err"
+# Each program is given its display below; none of the caller's.
+unset DISPLAY WAYLAND_DISPLAY
 export NO_AT_BRIDGE=1 XDG_CONFIG_HOME="$work/xdg"
 
 # ---- a display that never answers -------------------------------------------------------------
@@ -55,9 +43,8 @@ while True:
     conn, _ = s.accept()
     held.append(conn)
 PY
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/silent-port" ] && break; sleep 0.1; done
-[ -s "$work/silent-port" ] || fail "the silent display did not start"
+e2e_track $!
+wait_file "$work/silent-port" 5 "the silent display did not start"
 display=$(( $(cat "$work/silent-port") - 6000 ))
 start=$(date +%s)
 code=0
@@ -75,13 +62,9 @@ code=0
 grep -q "no such directory" "$work/cli.err" || fail "vxsyswiz-cli --program-dir missing: no reason given"
 pass "vxsyswiz-cli: a --program-dir that does not exist is refused (exit 2)"
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+start_xvfb
 code=0
-DISPLAY=":$(head -n1 "$work/display")" timeout 60 "$bin/vxsyswiz" --program-dir "$work/nonexistent" \
-  >/dev/null 2>"$work/gtk.err" || code=$?
+timeout 60 "$bin/vxsyswiz" --program-dir "$work/nonexistent" >/dev/null 2>"$work/gtk.err" || code=$?
 [ "$code" -eq 2 ] || fail "vxsyswiz --program-dir missing: exit $code, expected 2"
 grep -q "no such directory" "$work/gtk.err" || fail "vxsyswiz --program-dir missing: no reason given"
 pass "vxsyswiz: a --program-dir that does not exist is refused (exit 2)"

@@ -25,39 +25,15 @@ while [ $# -gt 0 ]; do
 done
 [ ${#tests[@]} -gt 0 ] || tests=(typeahead account)
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+. tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
   [ -e "$bin/$program" ] || skip "no $program in $bin (build the linux preset)"
 done
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
-done
+e2e_need_tools Xvfb xdotool import python3
 
-mkdir -p "$root/build"
-work=$(mktemp -d "$root/build/gtkoffpath.XXXXXX")
-pids=()
-cleanup() {
-  local code=$?
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ $code -eq 0 ] && rm -rf "$work"
-  [ $code -ne 0 ] && echo "work directory kept: $work"
-  exit $code
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null || true
-  cat "$work"/*.out >&2 2>/dev/null || true
-  exit 1
-}
-pass() { echo "ok - $*"; }
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+e2e_begin gtkoffpath
+e2e_show_on_failure "$work/*.out"
+start_xvfb
 export NO_AT_BRIDGE=1 GTK_THEME=Adwaita XDG_CONFIG_HOME="$work/xdg"
 
 scrambled=$(printf 'svcpw\n' | "$bin/varnox-scramble" svc)
@@ -66,25 +42,17 @@ account_lines() {
     "$(sed -n 's/^ID=//p' <<<"$scrambled")" "$(sed -n 's/^Password=//p' <<<"$scrambled")"
 }
 
-sim_pid=""
-start_sim() {  # start_sim NAME [simulator options...]
-  local name=$1
-  shift
-  "$bin/varnox-basesim" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
-    --transcript "$work/$name.transcript" --service-account svc:svcpw "$@" >"$work/$name.sim.log" 2>&1 &
-  sim_pid=$!
-  pids+=("$sim_pid")
-  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.1; done
-  [ -s "$work/$name.port" ] || fail "the simulator did not start"
-  export VARNOX_BASE_ADDRESS=127.0.0.1 VARNOX_BASE_PORT=$(cat "$work/$name.port")
-  export VARNOX_CONFIG_DIR="$work/$name.config"
+E2E_BASESIM=$bin/varnox-basesim
+E2E_SIM_OPTIONS=(--service-account svc:svcpw)
+start_base() {  # start_base NAME [simulator options...]
+  start_sim "$@"
+  export VARNOX_CONFIG_DIR="$work/$1.config"
 }
-stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
 wizard_pid=""
 start_wizard() {  # start_wizard NAME PROGRAM-DIR
   "$bin/vxsyswiz" --program-dir "$2" >"$work/$1.out" 2>&1 &
   wizard_pid=$!
-  pids+=("$wizard_pid")
+  e2e_track "$wizard_pid"
 }
 running() { kill -0 "$wizard_pid" 2>/dev/null; }
 # The logins the base has seen (by account), one a line.
@@ -95,45 +63,12 @@ for l in open(sys.argv[1], encoding="utf-8"):
     if "login" in e: print(e["login"])' "$1"; }
 
 title='VARNOXベース基本設定ウィザード'
-find_window() {  # find_window TITLE [page|small|any] [EXCEPT]
-  local id WIDTH HEIGHT X Y SCREEN WINDOW
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    [ "$id" != "${3:-}" ] || continue
-    WIDTH=""
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
-    [ -n "$WIDTH" ] || continue
-    case "${2:-any}" in
-      page) [ "$WIDTH" -ge 632 ] || continue ;;
-      small) [ "$WIDTH" -lt 632 ] || continue ;;
-    esac
-    echo "$id"
-    return 0
-  done
-  return 0
-}
-wait_window() {  # wait_window TITLE SECONDS [page|small|any] [EXCEPT]
-  local id
-  for _ in $(seq $(($2 * 10))); do
-    id=$(find_window "$1" "${3:-any}" "${4:-}")
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  fail "no window \"$1\" within $2 s"
-}
-point_at() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3))
-}
-click_at() { point_at "$@"; sleep 0.1; xdotool click 1; }
+# What these tests check is what did not happen (a message that did not come up, input
+# that reached nothing): each key, text and click is followed by a pause for its effect.
 key() { xdotool key --delay 60 "$@"; sleep 0.4; }
 type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
+click_at() { point_at "$@"; sleep 0.1; xdotool click 1; }
 settle() { sleep "${1:-1}"; }
-shot() {
-  [ -n "$shots" ] || return 0
-  settle 0.7
-  import -window "$1" "$shots/$2.png"
-}
 next_x=459 next_y=350
 cancel_x=571 cancel_y=350
 
@@ -143,7 +78,7 @@ test_typeahead() {
   mkdir -p "$prog"
   account_lines >"$prog/VARNOX.INI"
   # Every reply 1.5 s late: the probe takes several seconds.
-  start_sim typeahead --reply-delay-ms 1500 --name SIMBASE
+  start_base typeahead --reply-delay-ms 1500 --name SIMBASE
   start_wizard typeahead "$prog"
   w=$(wait_window "$title" 30 page)
   settle
@@ -193,7 +128,7 @@ test_account() {
   mkdir -p "$prog"
   # As the packages ship it: the section, the keys, no values.
   printf '[VARNOX]\nServiceId=\nServicePassword=\n' >"$prog/VARNOX.INI"
-  start_sim account --name SIMBASE
+  start_base account --name SIMBASE
   start_wizard account "$prog"
   w=$(wait_window "$title" 30 page)
   settle

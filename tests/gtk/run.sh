@@ -4,7 +4,7 @@
 # input (xdotool) and checked against the simulator's transcript.
 #
 #   tests/gtk/run.sh                        # every test
-#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, a11y)
+#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, scale, a11y)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # Needs the linux build ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77 (skipped)
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password a11y)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password scale a11y)
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -65,7 +65,8 @@ start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
 
 # ---- windows ----------------------------------------------------------------------------------
 title='VARNOXベース基本設定ウィザード'
-prompt='=349'  # the password prompt's client width
+prompt_width=349  # the password prompt's client width
+prompt="=$prompt_width"
 # The controls' places on a page, relative to its client area (no window manager: the
 # window is its client area).
 next_x=459 next_y=350    # btnNext: panel at (3, 60), button at (408, 278), 97 x 25
@@ -158,7 +159,7 @@ test_cancel() {
   # once the probe is over and the next page shows, no cancel question is there.
   click_at "$w" $next_x $next_y
   local busy
-  busy=$(wait_window "$title" 10 small)
+  busy=$(wait_window "$title" 10 any "$w")
   click_at "$w" $cancel_x $cancel_y
   key Escape
   window_shown "$busy" || fail "the probe was over before the held input was sent (make the replies slower)"
@@ -248,6 +249,92 @@ EOF
   pass "after the failure: Cancel asks and Yes ends the wizard with 0"
 }
 
+# ---- test: the desktop's text size ----------------------------------------------------------
+# At text scale 1.5 (GDK_DPI_SCALE) every window grows by half and sits where it sits at
+# scale 1: the page and the windows placed on the screen centred on it, the message boxes
+# centred on the window they belong to, the next page where the user moved the last one.
+scaled() { echo $(((3 * $1 + 1) / 2)); }  # scaled PIXELS: PIXELS x 1.5, rounded half up
+# placed WINDOW WHAT AROUND: the window's middle is AROUND's (a window, or "screen"), to
+# two pixels.
+placed() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW x y w h dx dy
+  eval "$(geometry "$1")"
+  x=$X y=$Y w=$WIDTH h=$HEIGHT
+  if [ "$3" = screen ]; then
+    X=0 Y=0
+    read -r WIDTH HEIGHT < <(xdotool getdisplaygeometry)
+  else
+    eval "$(geometry "$3")"
+  fi
+  dx=$((2 * x + w - 2 * X - WIDTH)) dy=$((2 * y + h - 2 * Y - HEIGHT))
+  [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ] ||
+    fail "$2: ${w}x$h at ($x, $y) is not centred on the $3 (${WIDTH}x$HEIGHT at ($X, $Y))"
+}
+# grown WINDOW WHAT WIDTH [HEIGHT]: the window is that size (pixels at scale 1) grown.
+grown() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  [ "$WIDTH" = "$(scaled "$3")" ] && { [ $# -lt 4 ] || [ "$HEIGHT" = "$(scaled "$4")" ]; } ||
+    fail "$2: ${WIDTH}x$HEIGHT, not ${3}x${4:-any} grown by half"
+}
+at_place() {  # at_place WINDOW X Y: the window's top left corner is there, to a pixel
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  [ $((X - $2)) -ge -1 ] && [ $((X - $2)) -le 1 ] && [ $((Y - $3)) -ge -1 ] && [ $((Y - $3)) -le 1 ]
+}
+
+test_scale() {
+  start_base scale --admin-password Admin99 --reply-delay-ms 300
+  start_program scale env GDK_DPI_SCALE=1.5 "$bin/vxsyswiz" --program-dir "$prog"
+  local w box busy prompt message code
+  w=$(wait_active "$title" 30 page)
+  shot "$w" 31-text-scale-1.5-start
+  grown "$w" "the start page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
+  placed "$w" "the start page" screen
+  key Escape
+  box=$(wait_active "$title" 10 any "$w")
+  placed "$box" "the cancel question" "$w"
+  key n
+  wait_gone "$box" 5
+  # The user moves the page: the next pages come up where it was left.
+  xdotool windowmove "$w" 100 50
+  wait_for 5 "the start page did not move" at_place "$w" 100 50
+  key Return
+  busy=$(wait_window "$title" 10 any "$w")
+  placed "$busy" "the busy window" screen
+  w=$(wait_active 'VARNOXベースのセキュリティ設定' 30 page)
+  at_place "$w" 100 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
+  key alt+n
+  wait_active '接続回線の選択' 20 page >/dev/null
+  key alt+n
+  wait_active 'VARNOXベースの動作モードの選択' 20 page >/dev/null
+  key alt+n
+  w=$(wait_active '設定内容の登録' 20 page)
+  at_place "$w" 100 50 || fail "the confirmation page is not where the start page was moved to"
+  grown "$w" "the confirmation page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
+  key alt+s
+  prompt=$(wait_active "$title" 20 small)
+  grown "$prompt" "the password prompt" $prompt_width
+  placed "$prompt" "the password prompt" screen
+  type_text 'bad pw!'
+  key Return
+  message=$(wait_active "$title" 5 any "$prompt")
+  placed "$message" "the message over the password prompt" "$prompt"
+  key Return
+  wait_gone "$message" 5
+  wait_focus "$prompt" 5
+  key Escape
+  wait_gone "$prompt" 10
+  wait_focus "$w" 5
+  key Escape
+  wait_active "$title" 10 any >/dev/null
+  key Return
+  code=$(wait_exit scale 20)
+  stop_sim
+  [ "$code" = 0 ] || fail "the wizard ended with $code"
+  pass "text scale 1.5: pages, busy window, prompt and message boxes grown and centred; a moved page's place kept"
+}
+
 # ---- test: the accessibility walk (a11ywalk.py), each run on an accessibility bus of its own --
 test_a11y() {
   if ! { [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-run-session >/dev/null &&
@@ -257,7 +344,11 @@ test_a11y() {
   fi
   local run
   for run in full password; do
-    if [ $run = full ]; then start_sim a11y-$run --reply-delay-ms 1000; else start_sim a11y-$run --admin-password Admin99; fi
+    # The full run: a slow base, two of whose state queries keep the busy window up long
+    # enough to be read through a question at a time.
+    if [ $run = full ]; then
+      start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:12000' --fault 'show pppoe hub=delay:12000'
+    else start_sim a11y-$run --admin-password Admin99; fi
     (cd "$work" && dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
       >"$work/a11y-$run.out" 2>&1) || fail "the accessibility walk ($run)"
     stop_sim

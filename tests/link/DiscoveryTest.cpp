@@ -167,6 +167,32 @@ TEST_F(DiscoveryTest, CloseWaitsBeforeTheNextOpen) {
     EXPECT_EQ(events, (std::vector<std::string>{"close"}));
 }
 
+// A host that asks for it keeps answering through the pause after closing as through a
+// command's wait; the base still gets its whole pause.
+TEST_F(DiscoveryTest, CloseCallsTheHostBackThroughItsPause) {
+    struct WaitingHost : RecordingHost {
+        int CommandWaitIntervalMs() const override { return 200; }
+        bool WhileCommandWaits() override {
+            calls.push_back(fake::Now());
+            return false;  // a shut-down asked for meanwhile changes nothing of the close
+        }
+        std::vector<uint32_t> calls;
+    } waiting;
+    SetLinkHost(&waiting);
+    const uint32_t start = fake::Now();
+    base.Close();
+    const uint32_t took = fake::Now() - start;
+    SetLinkHost(&host);
+    EXPECT_GE(took, 500u);
+    EXPECT_LT(took, 700u);
+    EXPECT_EQ(events, (std::vector<std::string>{"close"}));
+    // From the close to the end of the pause, no gap longer than the interval.
+    ASSERT_GE(waiting.calls.size(), 3u);
+    EXPECT_EQ(waiting.calls.front(), start);
+    EXPECT_EQ(waiting.calls.back(), start + took);
+    for (size_t i = 1; i < waiting.calls.size(); ++i) EXPECT_LE(waiting.calls[i] - waiting.calls[i - 1], 200u);
+}
+
 TEST_F(DiscoveryTest, ProbeWithoutPasswordSet) {
     const ProbeFindings found = ProbeSecurity();
     EXPECT_EQ(found.Security, SecurityNoPassword);
@@ -259,6 +285,7 @@ TEST_F(DiscoveryTest, ProbeCallsTheHostBackWhileACommandWaits) {
     silent.outputs.erase("show pppoe hub");
     silent.Install();
     EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
+    SetLinkHost(&host);  // the host goes with this test; the tear-down closes with the fixture's
     // The query's 15-second time-out, called back every 250 ms.
     EXPECT_GE(waiting.calls.size(), static_cast<size_t>(StateQueryTimeoutMs / 250));
     for (size_t i = 1; i < waiting.calls.size(); ++i) EXPECT_LE(waiting.calls[i] - waiting.calls[i - 1], 250u);

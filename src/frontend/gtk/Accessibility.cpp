@@ -331,6 +331,9 @@ void ExposeShown(Form& form, bool modal) {
         Form* active = App().ActiveForm();
         GtkWidget* owner = active && active != &form && active->Visible() ? WidgetOf(active) : nullptr;
         gtk_window_set_transient_for(GTK_WINDOW(window), owner ? GTK_WINDOW(owner) : nullptr);
+        // The same tie for a screen reader, which does not see the window manager's.
+        Relate(a, ATK_RELATION_SUBWINDOW_OF, owner ? std::vector<AtkObject*>{AccessibleOf(owner)}
+                                                   : std::vector<AtkObject*>{});
     }
     ExposeTree(form);
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);

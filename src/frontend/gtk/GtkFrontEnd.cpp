@@ -246,7 +246,9 @@ Size GtkFrontEnd::ScreenSize() {
     if (!monitor) return {1024, 768};
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
-    return {area.width, area.height};
+    // The model places its windows in the layouts' units, which the desktop's text size
+    // grows: a form centred on a screen of this size is centred once it has grown.
+    return {Unscaled(area.width), Unscaled(area.height)};
 }
 
 void GtkFrontEnd::SetCursor(Cursor cursor) { ApplyCursor(cursor); }

@@ -119,11 +119,14 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
     if (!form || !gtk_widget_get_visible(widget) || applying) return FALSE;
     int left = 0, top = 0;
     gtk_window_get_position(GTK_WINDOW(widget), &left, &top);
+    left = Unscaled(left);
+    top = Unscaled(top);
     Rect r = form->Bounds();
     if (r.Left != left || r.Top != top) {
         r.Left = left;
         r.Top = top;
         Applying guard;
+        ScopedFlag native(nativeChange);
         form->SetBounds(r);
     }
     return FALSE;

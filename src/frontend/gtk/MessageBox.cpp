@@ -122,14 +122,14 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_margin_start(row, 24);
-    gtk_widget_set_margin_end(row, 24);
-    gtk_widget_set_margin_top(row, 22);
-    gtk_widget_set_margin_bottom(row, 18);
+    gtk_widget_set_margin_start(row, Scaled(24));
+    gtk_widget_set_margin_end(row, Scaled(24));
+    gtk_widget_set_margin_top(row, Scaled(22));
+    gtk_widget_set_margin_bottom(row, Scaled(18));
     if (request.Icon != MsgIcon::None) {
         GtkWidget* icon = MessageIcon(request.Icon);
         gtk_widget_set_valign(icon, GTK_ALIGN_START);
-        gtk_widget_set_margin_end(icon, 14);
+        gtk_widget_set_margin_end(icon, Scaled(14));
         gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
     }
     GtkWidget* text = gtk_label_new(request.Text.c_str());
@@ -137,15 +137,15 @@ ModalResult RunMessageBox(const MessageBoxRequest& request) {
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 80);
     gtk_widget_set_valign(text, request.Icon != MsgIcon::None ? GTK_ALIGN_CENTER : GTK_ALIGN_START);
-    gtk_widget_set_size_request(text, -1, 32);
+    gtk_widget_set_size_request(text, -1, Scaled(32));
     gtk_style_context_add_provider(gtk_widget_get_style_context(text), GTK_STYLE_PROVIDER(boxTextStyle),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     gtk_box_pack_start(GTK_BOX(row), text, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(column), row, TRUE, TRUE, 0);
 
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, Scaled(8));
     gtk_widget_set_halign(buttons, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_bottom(buttons, 10);
+    gtk_widget_set_margin_bottom(buttons, Scaled(10));
     GtkWidget* first = nullptr;
     for (const BoxButton& b : ButtonsOf(request.Buttons)) {
         GtkWidget* button = gtk_button_new_with_mnemonic(b.label);

@@ -205,7 +205,10 @@ void SetChildBounds(Peer& peer) {
 void SetFormBounds(Form& form, Peer& peer) {
     const Size client = form.ClientSize();
     gtk_widget_set_size_request(peer.fixed, Scaled(client.Width), Scaled(client.Height));
-    gtk_window_move(GTK_WINDOW(peer.widget), form.Left(), form.Top());
+    // The place grows with the size, as the screen the model centres on is measured in
+    // the layouts' units too. A place the user gave the window by moving it is where the
+    // window already is: moving it there again could shift it by a rounding.
+    if (!nativeChange) gtk_window_move(GTK_WINDOW(peer.widget), Scaled(form.Left()), Scaled(form.Top()));
 }
 
 void ApplyFormAppearance(Form& form, Peer& peer) {
