@@ -2,7 +2,9 @@
 // hang up or drip their answer: the CPU the wizard burns while it waits, how often it
 // wakes, and how far its commands end beyond what the base itself takes (for the silent
 // base: beyond the channel's time-out). The same commands sent by expect driving a telnet
-// client give the comparison. Linux only; numbers go to docs/benchmarks.md.
+// client give the comparison. The wizard processes its messages at the interval its
+// host sets (--intervals compares others side by side). Linux only; numbers go to
+// docs/benchmarks.md.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Splash.h"
 #include "link/Binding.h"
 #include "link/BaseLink.h"
 #include "link/LinkHost.h"
@@ -29,6 +32,7 @@ struct Settings {
     int silentTimeoutMs = 3000;
     int dripMs = 1000;
     bool withoutWait = true;  // also the wizard with a library that lacks the waiting receive
+    std::vector<int> intervalsMs = {BusyMessageIntervalMs};  // the wizard's message intervals
     std::string expectScript;
     std::string bases = "slow,silent,dropping,dripping";
 };
@@ -76,7 +80,7 @@ struct Sample {
 
 struct Summary {
     std::string base;
-    const char* client;
+    std::string client;
     bool wizard;
     int timeoutMs;
     bool silent;
@@ -125,10 +129,12 @@ bool BindAndPoint(const support::SimulatedBase& base) {
 
 // Stands for the application while a command waits: how long the windows would go at
 // most without processing their messages (from the sending to the end of the command).
+// Its interval is the wizard's unless the run compares others.
 struct MessageGaps final : LinkHost {
     double last = 0;
     double longest = 0;
-    int CommandWaitIntervalMs() const override { return 200; }
+    int intervalMs = BusyMessageIntervalMs;
+    int CommandWaitIntervalMs() const override { return intervalMs; }
     bool WhileCommandWaits() override {
         const double now = NowMs();
         longest = std::max(longest, now - last);
@@ -182,7 +188,7 @@ bool TimeExpect(const Settings& s, const BaseCase& c, int port, std::vector<Samp
 
 // ownMs: what the base itself takes per command; used: the CPU and wake-ups over
 // usedWallMs of wall time.
-Summary Summarise(const BaseCase& c, const char* client, const std::vector<Sample>& samples,
+Summary Summarise(const BaseCase& c, const std::string& client, const std::vector<Sample>& samples,
                   double ownMs, const Usage& used, double usedWallMs) {
     std::vector<double> wall, beyond;
     for (const Sample& sample : samples) {
@@ -190,7 +196,7 @@ Summary Summarise(const BaseCase& c, const char* client, const std::vector<Sampl
         beyond.push_back(sample.wallMs - ownMs);
     }
     const double most = beyond.empty() ? 0 : *std::max_element(beyond.begin(), beyond.end());
-    return {c.name, client, std::strncmp(client, "wizard", 6) == 0, c.timeoutMs,
+    return {c.name, client, client.rfind("wizard", 0) == 0, c.timeoutMs,
             c.expectMode == "silent", static_cast<int>(samples.size()), Median(wall),
             Median(beyond), most,
             usedWallMs > 0 ? 100.0 * used.cpuMs / usedWallMs : 0,
@@ -206,7 +212,7 @@ void PrintTable(const std::vector<Summary>& rows) {
         const std::string gap =
             r.longestWithoutMessagesMs < 0 ? "-" : std::to_string(static_cast<int>(r.longestWithoutMessagesMs + 0.5));
         std::printf("| %s | %s | %d | %.1f | %.2f | %.2f | %.3f | %.1f | %s |\n", r.base.c_str(),
-                    r.client, r.commands, r.medianMs, r.medianBeyondMs, r.mostBeyondMs,
+                    r.client.c_str(), r.commands, r.medianMs, r.medianBeyondMs, r.mostBeyondMs,
                     r.cpuPercent, r.wakeupsPerSecond, gap.c_str());
     }
     std::printf("\nBeyond the base's own time: the wizard's time beyond its %d ms command pause "
@@ -220,9 +226,25 @@ void PrintTable(const std::vector<Summary>& rows) {
         if (r.wizard && r.silent)
             std::printf("\nTime-out precision (%s): against the silent base the commands "
                         "ended %.2f ms (median), %.2f ms at most, after their %d ms time-out.",
-                        r.client, r.medianBeyondMs, r.mostBeyondMs, r.timeoutMs);
+                        r.client.c_str(), r.medianBeyondMs, r.mostBeyondMs, r.timeoutMs);
     }
     std::printf("\n");
+}
+
+// "50,200": each a positive number of milliseconds.
+bool ParseIntervals(const std::string& list, std::vector<int>& intervalsMs) {
+    intervalsMs.clear();
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string item = list.substr(from, comma - from);
+        char* end = nullptr;
+        const long value = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || value <= 0 || value > 60000) return false;
+        intervalsMs.push_back(static_cast<int>(value));
+        from = comma + 1;
+    }
+    return true;
 }
 
 bool ParseArgs(int argc, char** argv, Settings& s) {
@@ -243,7 +265,9 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
         if (number != nullptr) *number = std::atoi(argv[i + 1]);
         else if (name == "--expect-script") s.expectScript = argv[i + 1];
         else if (name == "--bases") s.bases = argv[i + 1];
-        else return false;
+        else if (name == "--intervals") {
+            if (!ParseIntervals(argv[i + 1], s.intervalsMs)) return false;
+        } else return false;
         i += 2;
     }
     return s.commands > 0 && s.delayMs >= 0 && s.silentTimeoutMs > 0 && s.dripMs > 0;
@@ -264,13 +288,15 @@ int DEVLIB_CALL PlainReceive(char* buf, int len, int /*waitMs*/) {
     return Qln.QlnTelnet_RecvBuffer(buf, len);
 }
 
-// The wizard's commands to the base, with the library's waiting receive or without it.
+// The wizard's commands to the base, with the library's waiting receive or without it,
+// processing its messages every intervalMs.
 bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBase& base,
-               bool plain, std::vector<Summary>& rows) {
+               bool plain, int intervalMs, std::vector<Summary>& rows) {
     std::vector<Sample> samples;
     bool ok = BindAndPoint(base);
     if (ok && plain) Qln.QlnTelnet_RecvBufferWait = PlainReceive;
     messageGaps.last = messageGaps.longest = 0;
+    messageGaps.intervalMs = intervalMs;
     SetLinkHost(&messageGaps);
     ok = ok && TimeWizard(s, c, samples);
     SetLinkHost(nullptr);
@@ -287,8 +313,10 @@ bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBas
         used = {used.cpuMs + sample.used.cpuMs, used.wakeups + sample.used.wakeups};
         waitedMs += sample.wallMs;
     }
-    rows.push_back(Summarise(c, plain ? "wizard, library without the waiting receive" : "wizard",
-                             samples, CommandPauseMs + c.baseMs, used, waitedMs));
+    std::string client = "wizard";
+    if (plain) client += ", library without the waiting receive";
+    if (s.intervalsMs.size() > 1) client += ", messages every " + std::to_string(intervalMs) + " ms";
+    rows.push_back(Summarise(c, client, samples, CommandPauseMs + c.baseMs, used, waitedMs));
     rows.back().longestWithoutMessagesMs = messageGaps.longest;
     return true;
 }
@@ -298,8 +326,10 @@ bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& 
              std::vector<Summary>& rows) {
     support::SimulatedBase base(dir);
     if (!base.Start(c.simulatorOptions)) return false;
-    if (!RunWizard(s, c, base, false, rows)) return false;
-    if (s.withoutWait && !RunWizard(s, c, base, true, rows)) return false;
+    for (int intervalMs : s.intervalsMs)
+        if (!RunWizard(s, c, base, false, intervalMs, rows)) return false;
+    for (int intervalMs : s.intervalsMs)
+        if (s.withoutWait && !RunWizard(s, c, base, true, intervalMs, rows)) return false;
 
     if (s.expectScript.empty()) return true;
     std::vector<Sample> expectSamples;
@@ -321,7 +351,7 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, s)) {
         std::fprintf(stderr, "usage: link_bench [--no-plain] [--commands N] [--delay-ms MS] "
                              "[--silent-timeout-ms MS] [--drip-ms MS] [--expect-script FILE] "
-                             "[--bases slow,silent,dropping,dripping]\n");
+                             "[--bases slow,silent,dropping,dripping] [--intervals MS,MS...]\n");
         return 2;
     }
     auto dir = WorkDir();

@@ -35,7 +35,7 @@ public:
     // cancel question), the user's clicks and keys are held by the operation. After a
     // Yes the command is given up: the operation ends at its next step, closing what it
     // opened.
-    int CommandWaitIntervalMs() const override { return 200; }
+    int CommandWaitIntervalMs() const override { return BusyMessageIntervalMs; }
     bool WhileCommandWaits() override {
         ui::App().ProcessMessages();
         return !BaseOperation::ShutdownRequested();

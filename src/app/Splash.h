@@ -34,5 +34,12 @@ void HideBusy();
 // changes nothing; 0 returns at once.
 void WaitPumping(uint32_t durationMs);
 
+// While the base is waited on (a command's reply, the library's open, the pause after a
+// close) the wizard processes its window messages this often, in milliseconds. At 50 ms a
+// screen reader's question about the busy window, a repaint or a close request is
+// answered within a tenth of a second; at 200 ms a screen reader needed about 10 s to read
+// the busy window. A wait costs a wake-up per interval (docs/benchmarks.md).
+constexpr int BusyMessageIntervalMs = 50;
+
 // Makes the busy window, the cursor and the message box the link's host.
 void RegisterLinkHost();
