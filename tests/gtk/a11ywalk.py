@@ -326,9 +326,13 @@ def scenario_full(app, log):
 
 
 # While the probe waits on the base the wizard still answers, each question within this
-# many seconds: it looks at its messages every 200 ms (also while the library logs in and
-# in the pause after a close), and a question takes one or two such looks.
-BUSY_ANSWER_LIMIT = 0.75
+# many seconds: it looks at its messages every 50 ms (also while the library logs in and
+# in the pause after a close), and a question takes one to three such looks: about 0.15 s
+# at most on a quiet machine, the rest is room for a loaded one. Looking every 200 ms, as
+# the wizard once did, answers take 0.3-0.55 s and reading the busy window as below takes
+# some 10 s, against about 2 s at 50 ms: the whole reading has a limit of its own.
+BUSY_ANSWER_LIMIT = 0.4
+BUSY_READ_LIMIT = 6.0
 
 
 BUSY_QUESTIONS = 8
@@ -346,6 +350,7 @@ def check_busy(app, page):
         fail("busy", "no busy window (an alert) came up")
         return
     slowest = 0.0
+    began = time.monotonic()
     try:
         for question in range(1, BUSY_QUESTIONS + 1):
             start = time.monotonic()
@@ -357,7 +362,7 @@ def check_busy(app, page):
             if children == 0:
                 raise BusyGone("it is empty")
             pump(0.05)
-        # Read as a screen reader reads a window, a question at a time: several seconds.
+        # Read as a screen reader reads a window, a question at a time.
         owners = relation_targets(busy, pyatspi.RELATION_SUBWINDOW_OF)
         texts = [o.name or "" for o in walk(busy) if o.getRoleName() in CAPTION_ROLES]
         if not showing(busy):
@@ -365,12 +370,15 @@ def check_busy(app, page):
     except (GLib.Error, BusyGone) as error:
         fail("busy", f"the busy window went before it was read ({error}): make the base slower")
         return
+    read = time.monotonic() - began
+    if read > BUSY_READ_LIMIT:
+        fail("busy", f"reading it took {read:.1f} s")
     if page not in owners:
         fail("busy", "the busy window does not belong to the page")
     if not any("少しお待ちください" in t for t in texts):
         fail("busy", f"its notice is not exposed (texts: {texts})")
     print(f"  busy: {len(texts)} captions exposed, {BUSY_QUESTIONS} questions in a row answered, "
-          f"the slowest after {slowest:.2f} s")
+          f"the slowest after {slowest:.2f} s; read in {read:.1f} s")
 
 
 def find_alert(app, page, seconds):

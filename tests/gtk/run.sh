@@ -344,10 +344,11 @@ test_a11y() {
   fi
   local run
   for run in full password; do
-    # The full run: a slow base, two of whose state queries keep the busy window up long
-    # enough to be read through a question at a time.
+    # The full run: a slow base, two of whose state queries keep the busy window up (some
+    # 12 s) long enough to be read through a question at a time (about 2 s; 10 s when the
+    # wizard answered too slowly).
     if [ $run = full ]; then
-      start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:12000' --fault 'show pppoe hub=delay:12000'
+      start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:4000' --fault 'show pppoe hub=delay:4000'
     else start_sim a11y-$run --admin-password Admin99; fi
     (cd "$work" && dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
       >"$work/a11y-$run.out" 2>&1) || fail "the accessibility walk ($run)"
