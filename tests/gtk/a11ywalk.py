@@ -349,14 +349,14 @@ def check_busy(app, page):
     if busy is None:
         fail("busy", "no busy window (an alert) came up")
         return
-    slowest = 0.0
+    answers = []
     began = time.monotonic()
     try:
         for question in range(1, BUSY_QUESTIONS + 1):
             start = time.monotonic()
             children = busy.childCount
             took = time.monotonic() - start
-            slowest = max(slowest, took)
+            answers.append(took)
             if took > BUSY_ANSWER_LIMIT:
                 fail("busy", f"question {question} was answered after {took:.2f} s")
             if children == 0:
@@ -378,7 +378,7 @@ def check_busy(app, page):
     if not any("少しお待ちください" in t for t in texts):
         fail("busy", f"its notice is not exposed (texts: {texts})")
     print(f"  busy: {len(texts)} captions exposed, {BUSY_QUESTIONS} questions in a row answered, "
-          f"the slowest after {slowest:.2f} s; read in {read:.1f} s")
+          f"after {' '.join(f'{t:.2f}' for t in answers)} s; read in {read:.1f} s")
 
 
 def find_alert(app, page, seconds):
