@@ -330,9 +330,9 @@ def scenario_full(app, log):
 # in the pause after a close), and a question takes one to three such looks: about 0.15 s
 # at most on a quiet machine, the rest is room for a loaded one. Looking every 200 ms, as
 # the wizard once did, answers take 0.3-0.55 s and reading the busy window as below takes
-# some 10 s, against about 2 s at 50 ms: the whole reading has a limit of its own.
+# 10 s or more, against 1.3-4 s at 50 ms: the whole reading has a limit of its own.
 BUSY_ANSWER_LIMIT = 0.4
-BUSY_READ_LIMIT = 6.0
+BUSY_READ_LIMIT = 8.0
 
 
 BUSY_QUESTIONS = 8

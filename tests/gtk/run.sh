@@ -345,8 +345,8 @@ test_a11y() {
   local run
   for run in full password; do
     # The full run: a slow base, two of whose state queries keep the busy window up (some
-    # 12 s) long enough to be read through a question at a time (about 2 s; 10 s when the
-    # wizard answered too slowly).
+    # 12 s) long enough to be read through a question at a time (1.3-4 s; 10 s or more when
+    # the wizard answered too slowly).
     if [ $run = full ]; then
       start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:4000' --fault 'show pppoe hub=delay:4000'
     else start_sim a11y-$run --admin-password Admin99; fi
