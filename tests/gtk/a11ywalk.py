@@ -19,6 +19,7 @@ with the keyboard and reads each one from the accessibility tree as a screen rea
 
   a11ywalk.py full|password -- WIZARD [ARGS...]
 """
+import faulthandler
 import os
 import subprocess
 import sys
@@ -218,7 +219,17 @@ class FocusLog:
     def __init__(self):
         self.events = []
         self.listener = Atspi.EventListener.new(self.heard)
+
+    # Listened to only while a Tab round needs it: the accessibility client takes events
+    # in while it waits for an answer, and a focus event arriving during a question (a
+    # window appearing) now and then locks the client up.
+    def __enter__(self):
+        self.events.clear()
         self.listener.register("object:state-changed:focused")
+        return self
+
+    def __exit__(self, *exc):
+        self.listener.deregister("object:state-changed:focused")
 
     def heard(self, event):
         if event.detail1 == 1:
@@ -234,6 +245,11 @@ def status_text(w):
 
 def check_tab_cycle(name, w, log):
     """Tab goes round the window: each stop focused alone, named, the hint following."""
+    with log:
+        tab_round(name, w, log)
+
+
+def tab_round(name, w, log):
     first = None
     hints = set()
     for step in range(25):
@@ -456,6 +472,9 @@ def main():
     # The wizard answers while it processes its messages, which a wait on the base may
     # hold up for a while.
     Atspi.set_timeout(5000, 15000)
+    # Where the walk stands, should it not end (run.sh ends it at its limit): a lock-up
+    # inside the accessibility client shows in the stacks.
+    faulthandler.dump_traceback_later(float(os.environ.get("A11Y_WALK_LIMIT", "240")) - 10)
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     env = dict(os.environ)
     env.pop("NO_AT_BRIDGE", None)
