@@ -121,9 +121,11 @@ if [ $desktop -eq 1 ]; then
   desktop-file-validate "$work/tree/usr/share/applications/vxsyswiz.desktop" >"$work/desktop-file-validate.txt" 2>&1 ||
     { cat "$work/desktop-file-validate.txt"; fail "desktop-file-validate finds fault with the desktop entry"; }
   [ ! -s "$work/desktop-file-validate.txt" ] || { cat "$work/desktop-file-validate.txt"; fail "desktop-file-validate has remarks"; }
-  appstreamcli validate --no-net "$work/tree/usr/share/metainfo/example.varnox.vxsyswiz.metainfo.xml" \
+  # With the network checks (a URL that cannot be fetched is a warning): software centres
+  # and Debian's own checks run them.
+  appstreamcli validate "$work/tree/usr/share/metainfo/example.varnox.vxsyswiz.metainfo.xml" \
     >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt"; fail "appstreamcli validate finds fault with the metainfo"; }
-  pass "desktop-file-validate and appstreamcli validate pass the desktop entry and the metainfo"
+  pass "desktop-file-validate and appstreamcli validate (network checks included) pass the desktop entry and the metainfo"
 fi
 
 # ---- silent install with a preseeded account -----------------------------------------------
@@ -132,11 +134,44 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed\|
   echo "removing the package an earlier run left"
   apt_get remove --purge "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "cannot remove the earlier run's package"; }
 fi
+touch "$marker"
+installed=1
+
+# ---- a preseeded account the file cannot hold fails the installation -------------------------
+# Unattended, no one can be asked again: the configuration fails, naming the fault, writes
+# no account and leaves none of it in debconf. The first case is a fresh installation, the
+# others configure the failed one again with the next answers.
+unusable=(  # ID|PASSWORD|what the message says
+  "svc|bad pw!|the service account's password must have 1 to 8 characters"   # a blank, a '!'
+  "svc|pw3456789|the service account's password must have 1 to 8 characters" # nine characters
+  "sv.c|svcpw1|the service account's ID must have 1 to 8 characters"
+  "svc||no password was given for the service ID"
+)
+for case in "${unusable[@]}"; do
+  IFS='|' read -r bad_id bad_pw reason <<<"$case"
+  preseed "$bad_id" "$bad_pw"
+  if [ "$case" = "${unusable[0]}" ]; then
+    apt_get install "$deb" >"$work/unusable.log" 2>&1 && { cat "$work/unusable.log"; fail "apt-get install accepted the account '$bad_id' / '$bad_pw'"; }
+  else
+    $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure "$package" >"$work/unusable.log" 2>&1 &&
+      { cat "$work/unusable.log"; fail "dpkg --configure accepted the account '$bad_id' / '$bad_pw'"; }
+  fi
+  grep -qF "cannot be used: $reason" "$work/unusable.log" ||
+    { cat "$work/unusable.log"; fail "the failure with '$bad_id' / '$bad_pw' does not say: $reason"; }
+  if [ -e "$ini" ] && grep -Eq '^Service(Id|Password)=.' "$ini"; then
+    cat "$ini"; fail "an account is written into $ini after '$bad_id' / '$bad_pw' was refused"
+  fi
+  $sudo debconf-show "$package" | grep -q 'service-id: .' && fail "debconf keeps the refused ID '$bad_id'"
+  if [ -n "$bad_pw" ] && $sudo grep -qsF -- "$bad_pw" /var/cache/debconf/config.dat /var/cache/debconf/passwords.dat; then
+    fail "the refused password is left in debconf's database"
+  fi
+done
+apt_get remove --purge "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove --purge after the refused accounts"; }
+pass "unattended, an account $ini cannot hold fails the configuration, naming its fault (${#unusable[@]} cases): no account written, none left in debconf"
+
 service_id=svc
 service_pw=svcpw1
 preseed "$service_id" "$service_pw"
-touch "$marker"
-installed=1
 apt_get install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install $deb"; }
 dpkg -L "$package" | grep -v '^/\.$' >"$work/files"
 [ -f "$ini" ] || fail "the installation made no $ini"
@@ -219,6 +254,19 @@ has_account "$new_id" "$new_pw" || { cat "$ini"; fail "dpkg-reconfigure did not 
 grep -q '^\[Office line\]$' "$ini" || fail "dpkg-reconfigure lost the administrator's own profile"
 register reconfigured "$new_id" "$new_pw"
 pass "dpkg-reconfigure: $ini holds the new account, the edit stays, the installed wizard logs in with it"
+
+# An unusable account given to dpkg-reconfigure fails it and leaves the file as it was.
+cp "$ini" "$work/before-refused.ini"
+preseed "$new_id" 'bad pw!'
+$sudo env DEBIAN_FRONTEND=noninteractive dpkg-reconfigure "$package" >"$work/reconfigure.log" 2>&1 &&
+  { cat "$work/reconfigure.log"; fail "dpkg-reconfigure accepted the password 'bad pw!'"; }
+grep -qF "cannot be used: the service account's password must have" "$work/reconfigure.log" ||
+  { cat "$work/reconfigure.log"; fail "the failed dpkg-reconfigure does not name the password's fault"; }
+cmp -s "$ini" "$work/before-refused.ini" || { diff "$work/before-refused.ini" "$ini"; fail "the refused account changed $ini"; }
+$sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure "$package" >"$work/reconfigure.log" 2>&1 ||
+  { cat "$work/reconfigure.log"; fail "dpkg --configure after the refused account"; }
+cmp -s "$ini" "$work/before-refused.ini" || fail "configuring again after the refused account changed $ini"
+pass "dpkg-reconfigure with 'bad pw!' fails naming the password's fault; $ini keeps its account"
 
 # ---- purge -----------------------------------------------------------------------------------
 apt_get remove --purge "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove --purge"; }
