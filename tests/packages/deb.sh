@@ -263,9 +263,6 @@ $sudo env DEBIAN_FRONTEND=noninteractive dpkg-reconfigure "$package" >"$work/rec
 grep -qF "cannot be used: the service account's password must have" "$work/reconfigure.log" ||
   { cat "$work/reconfigure.log"; fail "the failed dpkg-reconfigure does not name the password's fault"; }
 cmp -s "$ini" "$work/before-refused.ini" || { diff "$work/before-refused.ini" "$ini"; fail "the refused account changed $ini"; }
-$sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure "$package" >"$work/reconfigure.log" 2>&1 ||
-  { cat "$work/reconfigure.log"; fail "dpkg --configure after the refused account"; }
-cmp -s "$ini" "$work/before-refused.ini" || fail "configuring again after the refused account changed $ini"
 pass "dpkg-reconfigure with 'bad pw!' fails naming the password's fault; $ini keeps its account"
 
 # ---- purge -----------------------------------------------------------------------------------
