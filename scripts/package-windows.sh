@@ -96,16 +96,49 @@ rm -rf "$tables"
 package_code=$(msiinfo suminfo "$msi_path" 2>/dev/null | sed -n 's/^Revision number (UUID): //p')
 subject=$(printf 'VARNOXベース基本設定ウィザード %s' "$version" | iconv -f UTF-8 -t CP932)
 msibuild "$msi_path" -s "$subject" VARNOX "x64;1041" "$package_code"
+# Its comments too (wixl writes them in UTF-8, which a code-page-932 summary shows as
+# mojibake); msibuild cannot set them, libmsi itself can.
+comments=$(printf 'VARNOXベース基本設定ウィザード %s をインストールします。' "$version" | iconv -f UTF-8 -t CP932)
+python3 - "$msi_path" "$comments" <<'PY'
+import ctypes, os, sys
+path, comments = sys.argv[1], os.fsencode(sys.argv[2])
+msi = ctypes.CDLL("libmsi.so.0")
+gobject = ctypes.CDLL("libgobject-2.0.so.0")
+error = ctypes.c_void_p()
+msi.libmsi_database_new.restype = ctypes.c_void_p
+msi.libmsi_database_new.argtypes = [ctypes.c_char_p, ctypes.c_uint, ctypes.c_char_p, ctypes.c_void_p]
+msi.libmsi_summary_info_new.restype = ctypes.c_void_p
+msi.libmsi_summary_info_new.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+msi.libmsi_summary_info_set_string.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p]
+msi.libmsi_summary_info_persist.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+msi.libmsi_database_commit.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+gobject.g_object_unref.argtypes = [ctypes.c_void_p]
+TRANSACT, COMMENTS = 1 << 2, 6  # LIBMSI_DB_FLAGS_TRANSACT, LIBMSI_PROPERTY_COMMENTS
+database = msi.libmsi_database_new(os.fsencode(path), TRANSACT, None, ctypes.byref(error))
+summary = database and msi.libmsi_summary_info_new(database, 20, ctypes.byref(error))
+if not (summary and msi.libmsi_summary_info_set_string(summary, COMMENTS, comments, ctypes.byref(error))
+        and msi.libmsi_summary_info_persist(summary, ctypes.byref(error))
+        and msi.libmsi_database_commit(database, ctypes.byref(error))):
+    sys.exit("package-windows: cannot set the summary's comments")
+gobject.g_object_unref(summary)
+gobject.g_object_unref(database)
+PY
+msiinfo suminfo "$msi_path" | sed -n 's/^Comments: //p' | iconv -f CP932 -t UTF-8 | grep -q 'をインストールします。$' ||
+  { echo "package-windows: the summary's comments are not in code page 932" >&2; exit 1; }
 # The service account's properties reach an elevated installation's server side.
 msibuild "$msi_path" -q "UPDATE \`Property\` SET \`Value\` = 'SERVICEID;SERVICEPASSWORD;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'"
 msiinfo export "$msi_path" Property | grep -q $'^SecureCustomProperties\tSERVICEID;' ||
   { echo "package-windows: SecureCustomProperties not set" >&2; exit 1; }
-# The actions that carry the account keep their data out of the log ("hide target",
-# 0x2000: wixl drops HideTarget).
-for action in SetUpProfileData SetUpProfile; do
+# Custom action flags wixl drops: "hide target" (0x2000) for the actions that carry the
+# account, which keeps their data out of the log; "rollback" (0x100) and "commit" (0x200)
+# in the script (0x400) for the actions that undo and finish the work on VARNOX.INI
+# (wixl takes Execute="rollback" and "commit" as immediate).
+for action_flags in SetUpProfileData:0x2000 SetUpProfile:0x2000 SetUpProfileRollback:0x500 \
+    RemoveProfileRollback:0x500 SetUpProfileCommit:0x600 RemoveProfileCommit:0x600; do
+  action=${action_flags%%:*}
   type=$(msiinfo export "$msi_path" CustomAction | tr -d '\r' | awk -F'\t' -v a="$action" '$1 == a { print $2 }')
   [ -n "$type" ] || { echo "package-windows: no custom action $action" >&2; exit 1; }
-  msibuild "$msi_path" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | 8192)) WHERE \`Action\` = '$action'"
+  msibuild "$msi_path" -q "UPDATE \`CustomAction\` SET \`Type\` = $((type | ${action_flags#*:})) WHERE \`Action\` = '$action'"
 done
 # File versions (wixl leaves them out): each program's and library's own, read from its
 # version information, so that Windows Installer compares versions, not dates, when it

@@ -61,7 +61,14 @@ for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
 done
 msiinfo suminfo "$msi" >"$work/suminfo.txt"
 grep -q '^Template: x64;1041$' "$work/suminfo.txt" || fail "the summary's platform and language: $(grep '^Template' "$work/suminfo.txt")"
-pass "ZIP and MSI ship varnox-scramble.exe; file versions $version.0 in the File table; summary x64;1041"
+# Its texts are in its code page, 932, as Windows shows them (UTF-8 there reads as
+# mojibake).
+iconv -f CP932 -t UTF-8 "$work/suminfo.txt" >"$work/suminfo-932.txt" 2>/dev/null || fail "the summary does not read in code page 932"
+for field in "Subject: $title $version" "Comments: $title $version をインストールします。"; do
+  grep -qxF "$field" "$work/suminfo-932.txt" ||
+    fail "the summary, read in code page 932, lacks \"$field\": $(grep "^${field%%:*}:" "$work/suminfo-932.txt")"
+done
+pass "ZIP and MSI ship varnox-scramble.exe; file versions $version.0 in the File table; summary x64;1041, its subject and comments in code page 932"
 
 # derive_msi IN OUT VERSION: IN as a different build: a new ProductCode and package code,
 # the given version.
@@ -208,13 +215,24 @@ msiexec /i "$work/newer.msi" "$work/upgrade.log" || fail "msiexec /i of the newe
 kept "the upgrade to $next_version"
 IFS=$'\t' read -r _ _ _ shown_version _ <<<"$(products)"
 [ "$shown_version" = "$next_version" ] || fail "after the upgrade the installed version is $shown_version"
+# The kept file (with the scrambled account) went from the old installation to the new
+# one through a file: neither its bytes, as text or in hexadecimal, nor the account are in
+# a log (wine's msiexec logs every property).
+profile_hex=$(od -An -v -tx1 "$ini" | tr -d ' \n')
+scrambled_pw=$(tr -d '\r' <"$ini" | sed -n 's/^ServicePassword=//p')
+[ ${#profile_hex} -gt 64 ] && [ -n "$scrambled_pw" ] || fail "VARNOX.INI holds no account to look for"
+for log in repair reinstall upgrade; do
+  grep -aqiF -e "${profile_hex:0:64}" -e "${profile_hex: -64}" "$work/$log.log" &&
+    fail "the $log log holds VARNOX.INI in hexadecimal ($work/$log.log)"
+  grep -aqF -e "$scrambled_pw" "$work/$log.log" && fail "the $log log holds the scrambled service password"
+done
 # A new account on a re-installation replaces the old one in the edited file.
 msiexec /i "$work/newer.msi" "$work/account.log" REINSTALL=ALL SERVICEID=inst2 SERVICEPASSWORD=N3w_pw ||
   fail "msiexec /i REINSTALL=ALL with a new account failed"
 has_account inst2 N3w_pw || { cat "$ini"; fail "a re-installation with SERVICEID, SERVICEPASSWORD did not write the new account"; }
 grep -q '^\[Office line\]' "$ini" || fail "the new account cost the edited profile"
 msi=$work/newer.msi
-pass "repair, a rebuilt installer of $version and an upgrade to $next_version keep the edited VARNOX.INI; a new account given replaces the old"
+pass "repair, a rebuilt installer of $version and an upgrade to $next_version keep the edited VARNOX.INI (neither it nor its account in their logs); a new account given replaces the old"
 
 # ---- a wrong account fails the installation, which leaves nothing ------------------------------
 msiexec /x "$msi" "$work/uninstall.log" || fail "msiexec /x /qn failed (log: $work/uninstall.log)"
@@ -231,3 +249,65 @@ msiexec /i "$msi" "$work/wrong.log" SERVICEID=svc SERVICEPASSWORD='far too long'
   fail "msiexec /i accepted an account VARNOX.INI cannot hold"
 left_nothing "an installation with a wrong account"
 pass "an account VARNOX.INI cannot hold fails the installation, which leaves nothing"
+
+# ---- a rolled-back installation, re-installation or uninstallation leaves VARNOX.INI as it was ----
+# The installer with one more deferred action at the end of the script that fails when
+# VXFORCEFAIL is set, so that everything before it is rolled back: SetUpProfile's entry
+# once more (0x400 in the script, 0x800 with the installer's rights), given no data, which
+# it refuses.
+cp "$msi" "$work/failing.msi"
+msibuild "$work/failing.msi" -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('ForcedFailure', 3073, 'VxSetupActions', 'SetUpProfile')"
+msibuild "$work/failing.msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ForcedFailure', 'VXFORCEFAIL', 6599)"
+msiexec /i "$work/failing.msi" "$work/failed-install.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 VXFORCEFAIL=1 &&
+  fail "the forced failure did not fail the installation"
+[ ! -e "$ini" ] || { cat "$ini"; fail "a rolled-back installation left VARNOX.INI (log: $work/failed-install.log)"; }
+msiexec /i "$work/failing.msi" "$work/install-2.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 ||
+  fail "msiexec /i without the forced failure failed (log: $work/install-2.log)"
+printf '\r\n[Office line]\r\nSysMode=PPPoE\r\nCapsule=LLC\r\nUpVCI=35\r\nUpVPI=8\r\n' >>"$ini"
+cp "$ini" "$work/before-rollback.ini"
+as_before() {  # as_before WHAT LOG
+  [ -f "$ini" ] || fail "$1 lost VARNOX.INI (log: $2)"
+  cmp -s "$ini" "$work/before-rollback.ini" || { diff "$work/before-rollback.ini" "$ini"; fail "$1 changed VARNOX.INI (log: $2)"; }
+}
+msiexec /i "$work/failing.msi" "$work/failed-reinstall.log" REINSTALL=ALL REINSTALLMODE=amus \
+  SERVICEID=inst3 SERVICEPASSWORD=Other_1 VXFORCEFAIL=1 && fail "the forced failure did not fail the re-installation"
+as_before "a rolled-back re-installation with a new account" "$work/failed-reinstall.log"
+msiexec /x "$work/failing.msi" "$work/failed-uninstall.log" VXFORCEFAIL=1 && fail "the forced failure did not fail the uninstallation"
+as_before "a rolled-back uninstallation" "$work/failed-uninstall.log"
+msiexec /x "$work/failing.msi" "$work/uninstall-2.log" || fail "msiexec /x after the rolled-back one failed"
+left_nothing "the uninstallation after the rolled-back ones"
+pass "rolled back: an installation leaves no VARNOX.INI, a re-installation with a new account and an uninstallation leave it byte for byte"
+
+# ---- no folder given: the actions never fall back on the current folder -------------------------
+# The installer with the folder of its actions taken from VXFOLDER instead of INSTALLDIR,
+# so that a run without it hands them an empty one. VARNOX.INI files in the folders a
+# relative name could reach must stay as they are.
+cp "$msi" "$work/nofolder.msi"
+msiinfo export "$work/nofolder.msi" CustomAction | awk -F'\t' -v OFS='\t' \
+  'NR > 3 && $1 ~ /^(SetUp|Remove)Profile.*Data$/ { gsub(/\[INSTALLDIR\]/, "[VXFOLDER]", $4) } { print }' >"$work/CustomAction.idt"
+msibuild "$work/nofolder.msi" -i "$work/CustomAction.idt"
+mkdir -p "$work/cwd"
+planted=("$work/cwd/VARNOX.INI" "$drive_c/windows/system32/VARNOX.INI" "$drive_c/windows/VARNOX.INI" "$drive_c/VARNOX.INI")
+for file in "${planted[@]}"; do printf '[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n' >"$file"; done
+untouched() {  # untouched WHAT
+  local file
+  for file in "${planted[@]}"; do
+    [ -f "$file" ] || fail "$1 deleted $file"
+    [ "$(cat "$file")" = "$(printf '[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n')" ] || fail "$1 wrote into $file"
+  done
+}
+(cd "$work/cwd" && msiexec /i "$work/nofolder.msi" "$work/nofolder-install.log" SERVICEID=svc SERVICEPASSWORD=svcpw1) &&
+  fail "an installation whose actions were given no folder succeeded"
+untouched "an installation with no folder for its actions"
+grep -aq 'SetUpProfile: the installation folder (INSTALLDIR) is empty' "$work/nofolder-install.log" ||
+  fail "the failed installation does not say that the folder is empty"
+(cd "$work/cwd" && msiexec /i "$work/nofolder.msi" "$work/nofolder-install-2.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 \
+  VXFOLDER='C:\Program Files\VARNOX\VxSysWiz\') || fail "msiexec /i with VXFOLDER failed"
+has_account svc svcpw1 || fail "VARNOX.INI has no account after the installation with VXFOLDER"
+(cd "$work/cwd" && msiexec /x "$work/nofolder.msi" "$work/nofolder-uninstall.log") || fail "msiexec /x failed"
+untouched "an uninstallation with no folder for its actions"
+grep -aq 'RemoveProfile: the installation folder (INSTALLDIR) is empty' "$work/nofolder-uninstall.log" ||
+  fail "the uninstallation does not say that it was given no folder"
+rm -f "${planted[@]}"
+rm -rf "$drive_c/Program Files/VARNOX"   # VARNOX.INI, left where the folder was not known
+pass "given no folder, the installation fails naming it, and the uninstallation deletes nothing: no VARNOX.INI elsewhere touched"
