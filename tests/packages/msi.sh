@@ -251,32 +251,62 @@ left_nothing "an installation with a wrong account"
 pass "an account VARNOX.INI cannot hold fails the installation, which leaves nothing"
 
 # ---- a rolled-back installation, re-installation or uninstallation leaves VARNOX.INI as it was ----
-# The installer with one more deferred action at the end of the script that fails when
-# VXFORCEFAIL is set, so that everything before it is rolled back: SetUpProfile's entry
-# once more (0x400 in the script, 0x800 with the installer's rights), given no data, which
-# it refuses.
+# Each deferred action on VARNOX.INI has a rollback action just before it, on the same
+# condition, and a commit action (wixl drops both flags; the packaging script sets them).
+msiinfo export "$msi" CustomAction | tr -d '\r' >"$work/CustomAction.txt"
+msiinfo export "$msi" InstallExecuteSequence | tr -d '\r' >"$work/InstallExecuteSequence.txt"
+field() { awk -F'\t' -v a="$2" -v c="$3" '$1 == a { print $c }' "$work/$1.txt"; }
+for action in SetUpProfile RemoveProfile; do
+  for kind in Rollback:1280 Commit:1536; do  # in the script (0x400) and rollback (0x100) or commit (0x200)
+    type=$(field CustomAction "$action${kind%:*}" 2)
+    [ -n "$type" ] && [ $((type & 0x700)) -eq "${kind#*:}" ] ||
+      fail "$action has no ${kind%:*} action (type '${type}') in the installer"
+  done
+  [ "$(field InstallExecuteSequence "${action}Rollback" 3)" = $(($(field InstallExecuteSequence "$action" 3) - 1)) ] &&
+    [ "$(field InstallExecuteSequence "${action}Rollback" 2)" = "$(field InstallExecuteSequence "$action" 2)" ] ||
+    fail "${action}Rollback is not scheduled just before $action on its condition"
+done
+# A real failure: a copy of the installer with one more deferred action at the end of the
+# script that fails when VXFORCEFAIL is set (SetUpProfile's entry once more, in the script
+# with the installer's rights, given no data, which it refuses).
 cp "$msi" "$work/failing.msi"
 msibuild "$work/failing.msi" -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('ForcedFailure', 3073, 'VxSetupActions', 'SetUpProfile')"
 msibuild "$work/failing.msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ForcedFailure', 'VXFORCEFAIL', 6599)"
 msiexec /i "$work/failing.msi" "$work/failed-install.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 VXFORCEFAIL=1 &&
   fail "the forced failure did not fail the installation"
-[ ! -e "$ini" ] || { cat "$ini"; fail "a rolled-back installation left VARNOX.INI (log: $work/failed-install.log)"; }
-msiexec /i "$work/failing.msi" "$work/install-2.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 ||
-  fail "msiexec /i without the forced failure failed (log: $work/install-2.log)"
+[ ! -e "$ini" ] || { cat "$ini"; fail "a failed installation left VARNOX.INI (log: $work/failed-install.log)"; }
+left_nothing "a failed installation"
+# Wine's msiexec runs no rollback actions after a failure (it runs none at all for a
+# re-installation or an uninstallation), so they are run here as Windows Installer runs
+# them after one: a copy of the installer with the two rollback actions made ordinary
+# deferred ones at the end of the script, when VXROLLBACK is set.
+cp "$msi" "$work/rolledback.msi"
+at=6597
+for action in SetUpProfileRollback RemoveProfileRollback; do
+  msibuild "$work/rolledback.msi" -q "UPDATE \`CustomAction\` SET \`Type\` = $(($(field CustomAction "$action" 2) & ~0x100)) WHERE \`Action\` = '$action'"
+  msibuild "$work/rolledback.msi" -q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = $at, \`Condition\` = 'VXROLLBACK AND ($(field InstallExecuteSequence "$action" 2))' WHERE \`Action\` = '$action'"
+  at=$((at + 1))
+done
+msiexec /i "$work/rolledback.msi" "$work/rolledback-install.log" SERVICEID=svc SERVICEPASSWORD=svcpw1 VXROLLBACK=1 ||
+  fail "msiexec /i of the rolled-back copy failed (log: $work/rolledback-install.log)"
+[ ! -e "$ini" ] || { cat "$ini"; fail "a rolled-back installation left VARNOX.INI (log: $work/rolledback-install.log)"; }
+msiexec /i "$work/rolledback.msi" "$work/install-2.log" REINSTALL=ALL REINSTALLMODE=amus SERVICEID=svc SERVICEPASSWORD=svcpw1 ||
+  fail "msiexec /i REINSTALL=ALL failed (log: $work/install-2.log)"
+has_account svc svcpw1 || fail "the re-installation made no VARNOX.INI with the account"
 printf '\r\n[Office line]\r\nSysMode=PPPoE\r\nCapsule=LLC\r\nUpVCI=35\r\nUpVPI=8\r\n' >>"$ini"
 cp "$ini" "$work/before-rollback.ini"
 as_before() {  # as_before WHAT LOG
   [ -f "$ini" ] || fail "$1 lost VARNOX.INI (log: $2)"
   cmp -s "$ini" "$work/before-rollback.ini" || { diff "$work/before-rollback.ini" "$ini"; fail "$1 changed VARNOX.INI (log: $2)"; }
 }
-msiexec /i "$work/failing.msi" "$work/failed-reinstall.log" REINSTALL=ALL REINSTALLMODE=amus \
-  SERVICEID=inst3 SERVICEPASSWORD=Other_1 VXFORCEFAIL=1 && fail "the forced failure did not fail the re-installation"
-as_before "a rolled-back re-installation with a new account" "$work/failed-reinstall.log"
-msiexec /x "$work/failing.msi" "$work/failed-uninstall.log" VXFORCEFAIL=1 && fail "the forced failure did not fail the uninstallation"
-as_before "a rolled-back uninstallation" "$work/failed-uninstall.log"
-msiexec /x "$work/failing.msi" "$work/uninstall-2.log" || fail "msiexec /x after the rolled-back one failed"
-left_nothing "the uninstallation after the rolled-back ones"
-pass "rolled back: an installation leaves no VARNOX.INI, a re-installation with a new account and an uninstallation leave it byte for byte"
+msiexec /i "$work/rolledback.msi" "$work/rolledback-reinstall.log" REINSTALL=ALL REINSTALLMODE=amus \
+  SERVICEID=inst3 SERVICEPASSWORD=Other_1 VXROLLBACK=1 || fail "the rolled-back re-installation failed"
+as_before "a rolled-back re-installation with a new account" "$work/rolledback-reinstall.log"
+msiexec /x "$work/rolledback.msi" "$work/rolledback-uninstall.log" VXROLLBACK=1 || fail "the rolled-back uninstallation failed"
+as_before "a rolled-back uninstallation" "$work/rolledback-uninstall.log"
+rm -rf "$drive_c/Program Files/VARNOX"   # the product itself is gone: wine rolled nothing else back
+left_nothing "the rolled-back uninstallation"
+pass "rollback: the actions are scheduled for it; a failed installation leaves no VARNOX.INI; rolled back, an installation leaves none, a re-installation with a new account and an uninstallation leave it byte for byte"
 
 # ---- no folder given: the actions never fall back on the current folder -------------------------
 # The installer with the folder of its actions taken from VXFOLDER instead of INSTALLDIR,
