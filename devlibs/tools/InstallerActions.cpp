@@ -234,10 +234,15 @@ extern "C" __declspec(dllexport) UINT __stdcall ReadProfile(MSIHANDLE install) {
 
 extern "C" __declspec(dllexport) UINT __stdcall SetUpProfile(MSIHANDLE install) {
     const std::vector<std::wstring> fields = Fields(Property(install, L"CustomActionData"));
-    if (fields.size() != 4) {
+    if (fields.size() != 4) {  // touches nothing
         Report(install, INSTALLMESSAGE_ERROR, L"SetUpProfile: malformed CustomActionData");
         return ERROR_INSTALL_FAILURE;
     }
+    // Copies an earlier, broken-off run may have left go first: whatever makes this run
+    // fail from here on, its rollback must find only what this run kept.
+    const std::wstring copy = UndoFile(install, L"setup"), none = UndoFile(install, L"setup-none");
+    DeleteFileW(copy.c_str());
+    DeleteFileW(none.c_str());
     if (!FullFolder(fields[0])) {
         Report(install, INSTALLMESSAGE_ERROR,
                L"SetUpProfile: the installation folder (INSTALLDIR) is empty or not a full path: \"" + fields[0] +
@@ -267,9 +272,6 @@ extern "C" __declspec(dllexport) UINT __stdcall SetUpProfile(MSIHANDLE install) 
     // What the rollback needs, before anything changes: the file as it is, or a note
     // that there is none.
     const std::wstring profile = folder + kProfile;
-    const std::wstring copy = UndoFile(install, L"setup"), none = UndoFile(install, L"setup-none");
-    DeleteFileW(copy.c_str());
-    DeleteFileW(none.c_str());
     if (copy.empty() || !(Exists(profile) ? CopyFileW(profile.c_str(), copy.c_str(), FALSE) != 0 : WriteWhole(none, {}))) {
         Report(install, INSTALLMESSAGE_ERROR, L"SetUpProfile: cannot keep a copy of " + profile + L" for a rollback in " + copy);
         return ERROR_INSTALL_FAILURE;
@@ -301,6 +303,9 @@ extern "C" __declspec(dllexport) UINT __stdcall SetUpProfileCommit(MSIHANDLE ins
 }
 
 extern "C" __declspec(dllexport) UINT __stdcall RemoveProfile(MSIHANDLE install) {
+    // As in SetUpProfile: nothing an earlier run left may be put back by this one's rollback.
+    const std::wstring aside = UndoFile(install, L"remove");
+    if (!aside.empty()) DeleteFileW(aside.c_str());
     const std::wstring data = Property(install, L"CustomActionData");
     // Never fails an uninstallation: a file left behind is the lesser harm.
     if (!FullFolder(data)) {
@@ -313,7 +318,6 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveProfile(MSIHANDLE install)
     DeleteFileW((profile + L".new").c_str());
     if (!Exists(profile)) return ERROR_SUCCESS;
     // Moved aside, not deleted, until the uninstallation is committed.
-    const std::wstring aside = UndoFile(install, L"remove");
     if (aside.empty() || !MoveOver(profile, aside)) {
         Report(install, INSTALLMESSAGE_INFO, L"RemoveProfile: cannot move " + profile + L" to " + aside + L"; it is left");
         return ERROR_SUCCESS;

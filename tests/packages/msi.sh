@@ -268,7 +268,8 @@ for action in SetUpProfile RemoveProfile; do
 done
 # A real failure: a copy of the installer with one more deferred action at the end of the
 # script that fails when VXFORCEFAIL is set (SetUpProfile's entry once more, in the script
-# with the installer's rights, given no data, which it refuses).
+# with the installer's rights, given no data, which it refuses without touching anything;
+# wine's msiexec lets a missing entry or a failing program pass).
 cp "$msi" "$work/failing.msi"
 msibuild "$work/failing.msi" -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('ForcedFailure', 3073, 'VxSetupActions', 'SetUpProfile')"
 msibuild "$work/failing.msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('ForcedFailure', 'VXFORCEFAIL', 6599)"
@@ -276,9 +277,9 @@ msiexec /i "$work/failing.msi" "$work/failed-install.log" SERVICEID=svc SERVICEP
   fail "the forced failure did not fail the installation"
 [ ! -e "$ini" ] || { cat "$ini"; fail "a failed installation left VARNOX.INI (log: $work/failed-install.log)"; }
 left_nothing "a failed installation"
-# Wine's msiexec runs no rollback actions after a failure (it runs none at all for a
-# re-installation or an uninstallation), so they are run here as Windows Installer runs
-# them after one: a copy of the installer with the two rollback actions made ordinary
+# Wine's msiexec runs the rollback actions after a failed first installation (above) but
+# not after a failed re-installation, so they are also run here as Windows Installer runs
+# them after a failure: a copy of the installer with the two rollback actions made ordinary
 # deferred ones at the end of the script, when VXROLLBACK is set.
 cp "$msi" "$work/rolledback.msi"
 at=6597
