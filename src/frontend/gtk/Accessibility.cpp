@@ -112,22 +112,21 @@ bool HoldsOptions(const Control& c) {
     return false;
 }
 
-void NameFocusButton(GtkWidget* widget, const std::string& name, const std::vector<AtkObject*>& labels) {
+struct Naming {
+    std::string name;
+    std::vector<AtkObject*> labels;
+};
+
+// The toggle button in a widget's tree takes the name (called by gtk_container_forall).
+void NameFocusButton(GtkWidget* widget, gpointer data) {
+    const auto& naming = *static_cast<const Naming*>(data);
     if (GTK_IS_TOGGLE_BUTTON(widget)) {
         AtkObject* a = AccessibleOf(widget);
-        SetName(a, name);
-        Relate(a, ATK_RELATION_LABELLED_BY, labels);
+        SetName(a, naming.name);
+        Relate(a, ATK_RELATION_LABELLED_BY, naming.labels);
         return;
     }
-    if (!GTK_IS_CONTAINER(widget)) return;
-    struct Naming {
-        const std::string& name;
-        const std::vector<AtkObject*>& labels;
-    } naming{name, labels};
-    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
-        const auto& n = *static_cast<Naming*>(data);
-        NameFocusButton(child, n.name, n.labels);
-    }, &naming);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<NameFocusButton>, data);
 }
 
 // Inputs: the widget that takes the focus, and the one placed in the page (a combo box
@@ -152,7 +151,10 @@ void NameInput(Control& input, Peer& peer) {
     }
     // The button inside a drop-down list is what takes the focus: it carries the
     // list's name too.
-    if (GTK_IS_COMBO_BOX(peer.widget)) NameFocusButton(peer.widget, name, labels);
+    if (GTK_IS_COMBO_BOX(peer.widget)) {
+        Naming naming{name, labels};
+        NameFocusButton(peer.widget, &naming);
+    }
     if (label) Relate(AccessibleOf(label), ATK_RELATION_LABEL_FOR, targets);
 }
 
@@ -342,7 +344,7 @@ void ExposeShown(Form& form, bool modal) {
 // The drawn icon of a message box is an icon to a screen reader.
 void ExposeIcons(GtkWidget* widget, gpointer) {
     if (GTK_IS_DRAWING_AREA(widget)) atk_object_set_role(AccessibleOf(widget), ATK_ROLE_ICON);
-    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), ExposeIcons, nullptr);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<ExposeIcons>, nullptr);
 }
 
 void ExposeMessageBox(GtkWidget* window, const std::string& text) {

@@ -233,12 +233,16 @@ RECT FocusFrameOf(HWND box, HWND parent, UINT dpi) {
     return r;
 }
 
+// The box's parent draws the frame afresh when the box gains or loses the focus.
+void RedrawFocusFrame(HWND box) {
+    if (HWND parent = GetParent(box); parent && PeerOf(box)) {
+        const RECT frame = FocusFrameOf(box, parent, DpiOf(*PeerOf(box)->control));
+        RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    }
+}
+
 LRESULT CALLBACK FocusFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
-        if (HWND parent = GetParent(hwnd); parent && PeerOf(hwnd)) {
-            const RECT frame = FocusFrameOf(hwnd, parent, DpiOf(*PeerOf(hwnd)->control));
-            RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
-        }
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) CallFromToolkit([&] { RedrawFocusFrame(hwnd); });
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
