@@ -2,9 +2,9 @@
 // screen readers read; what is left to us is the name of each input. The system's
 // accessibility proxy names an edit, a drop-down list or a list box by the static text
 // just before it in the window order, so each label is stacked right above the input it
-// names (the label's focus control, the tie its accelerator uses). An input that no label
-// beside it can name (the only control in its panel) names itself: it answers the
-// proxy's question with an object that carries its label's text.
+// names (the model's choice, ui/Naming.h). An input that no label beside it can name (the
+// only control in its panel) names itself: it answers the proxy's question with an
+// object that carries its label's text.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "ui/Controls.h"
+#include "ui/Naming.h"
 #include "frontend/win32/Internal.h"
 
 namespace ui::win32 {
@@ -23,42 +24,6 @@ template <class F>
 void ForEachControl(Control& root, F&& fn) {
     fn(root);
     for (auto& child : root.Children()) ForEachControl(*child, fn);
-}
-
-bool IsNamedInput(const Control& c) {
-    return dynamic_cast<const Edit*>(&c) || dynamic_cast<const Memo*>(&c) || dynamic_cast<const ComboBox*>(&c) ||
-           dynamic_cast<const ListBox*>(&c) || dynamic_cast<const ProgressBar*>(&c);
-}
-
-bool ShowsText(const Label& label) { return !label.DisplayText().empty(); }
-
-// The label that names an input: the one whose accelerator focuses it; else a label just
-// before it among its siblings in the layout; else the nearest label with a text before
-// it in the form that is shown (the page's explanation of the summary; the step text of
-// the progress list, whose page hides the explanation).
-Label* NamingLabel(Control& input) {
-    Form* form = input.OwnerForm();
-    if (!form) return nullptr;
-    Label* tied = nullptr;
-    Label* nearest = nullptr;
-    Control* previous = nullptr;
-    bool reached = false;
-    ForEachControl(*form, [&](Control& c) {
-        auto* label = dynamic_cast<Label*>(&c);
-        if (label && !tied && label->FocusControl() == &input) tied = label;
-        if (reached || &c == form) return;
-        if (&c == &input) {
-            reached = true;
-            return;
-        }
-        previous = &c;
-        if (label && ShowsText(*label) && label->Showing()) nearest = label;
-    });
-    if (tied) return tied;
-    if (!reached) return nullptr;
-    auto* before = dynamic_cast<Label*>(previous);
-    if (before && ShowsText(*before) && before->Parent() == input.Parent()) return before;
-    return nearest;
 }
 
 // ---- An input's own accessible object ---------------------------------------------------
@@ -269,7 +234,7 @@ void PaintFocusFrames(HDC dc, HWND hwnd, const Control& container) {
 
 void ExposeNames(Control& root) {
     ForEachControl(root, [](Control& c) {
-        if (!IsNamedInput(c)) return;
+        if (!NamedByLabel(c)) return;
         if (HWND hwnd = HwndOf(&c)) ExposeName(c, hwnd);
     });
 }
