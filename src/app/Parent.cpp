@@ -158,20 +158,20 @@ void TfrmInstParent::FormClose(ui::CloseAction& action) {
 int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir) {
     ui::Application& app = ui::App();
     app.SetFrontEnd(&frontEnd);
-    const char* title = AppStrings[AppTitle];
-
-    platform::InstanceLock* lock = platform::AcquireInstanceLock(InstanceMutexName);
-    if (!lock) {
-        ShowStopMessage(FillIn("%sは現在実行中です。", {title}));
-        platform::BringWindowToFrontByTitle(title);
-        return WizardAlreadyRunning;
-    }
-
-    app.SetShowHint(false);  // hints appear only in each page's hint bar
-    app.SetTitle(title);
-    RegisterLinkHost();
+    platform::InstanceLock* lock = nullptr;
     int exit = WizardEnded;
+    // From the first message on, the front-end may fail, the second copy's message too.
     try {
+        const char* title = AppStrings[AppTitle];
+        lock = platform::AcquireInstanceLock(InstanceMutexName);
+        if (!lock) {
+            ShowStopMessage(FillIn("%sは現在実行中です。", {title}));
+            platform::BringWindowToFrontByTitle(title);
+            return WizardAlreadyRunning;
+        }
+        app.SetShowHint(false);  // hints appear only in each page's hint bar
+        app.SetTitle(title);
+        RegisterLinkHost();
         frmInstParent = &app.CreateForm<TfrmInstParent>(argc, argv, firstPage, programDir);
         app.SetMainForm(frmInstParent);
         app.Run();
@@ -180,7 +180,7 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPa
         ReportFailure(ui::ExceptionReason(std::current_exception()));
     }
     SetLinkHost(nullptr);
-    platform::ReleaseInstanceLock(lock);
+    if (lock) platform::ReleaseInstanceLock(lock);
     return exit;
 }
 

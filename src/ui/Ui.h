@@ -7,5 +7,6 @@
 #include "ui/Form.h"
 #include "ui/FrontEnd.h"
 #include "ui/Layout.h"
+#include "ui/Naming.h"
 #include "ui/Types.h"
 #include "ui/UserInput.h"

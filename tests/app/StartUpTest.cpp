@@ -78,4 +78,22 @@ TEST_F(StartUpTest, SecondCopyTellsTheUserAndEndsWithCodeOne) {
     EXPECT_TRUE(ui::App().Forms().empty());  // no window at all
 }
 
+// The front-end failing at the second copy's message, before any loop runs: no exception
+// leaves the wizard; the reason goes to standard error and the code is not success.
+TEST_F(StartUpTest, FrontEndFailingAtTheSecondCopysMessageEndsWithTheReasonAndCodeThree) {
+    platform::InstanceLock* first = platform::AcquireInstanceLock(InstanceMutexName);
+    ASSERT_NE(first, nullptr);
+    front.OnMessageBox = [](const ui::headless::MessageBoxRecord&) -> ui::ModalResult {
+        throw std::runtime_error("display connection lost");
+    };
+    testing::internal::CaptureStderr();
+    int exit = -1;
+    EXPECT_NO_THROW(exit = Run({(TempDir() / "vxsyswiz").string()}));
+    const std::string err = testing::internal::GetCapturedStderr();
+    platform::ReleaseInstanceLock(first);
+    EXPECT_EQ(exit, WizardFailed);
+    EXPECT_NE(err.find(": display connection lost\n"), std::string::npos) << err;
+    EXPECT_TRUE(ui::App().Forms().empty());
+}
+
 }  // namespace

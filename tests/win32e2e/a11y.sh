@@ -10,7 +10,7 @@ a11y_walk() {  # a11y_walk NAME TITLE: the screen reader's view into $work/a11y-
   local out=$work/a11y-$1.txt rc=0
   wine "$win_bin/a11ywalk.exe" "$2" >"$out.raw" 2>&1 || rc=$?
   tr -d '\r' <"$out.raw" >"$out"
-  [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed|unanswered)' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
+  [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed|hiding|unanswered)' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
 }
 
 # Every caption of the list is readable on the window (in a window's text; the lines of

@@ -8,6 +8,8 @@
 //                            bar, with the name a screen reader reads for it
 //   unnamed CLASS            an input that gets no name
 //   misnamed CLASS ...       an input this system's proxy names otherwise (below)
+//   hiding CLASS IFACE...    an input whose own object does not answer for interfaces of
+//                            the system's object it stands for (IOleWindow, IEnumVARIANT)
 //   unanswered: ...          a window did not answer (the program was not processing its
 //                            messages)
 //
@@ -18,9 +20,10 @@
 // a drop-down list or a list box by its own text; where this system's proxy reads a
 // label, its name must be that same one.
 //
-// Exit status: 0 when every input has a name, 1 when one has none or is misnamed or a
-// window did not answer, 2 when no window has the title. Inputs come in the order of
-// their place (top to bottom, then left to right), texts in the window order.
+// Exit status: 0 when every input has a name, 1 when one has none, is misnamed or hides
+// an interface, or a window did not answer, 2 when no window has the title. Inputs come
+// in the order of their place (top to bottom, then left to right), texts in the window
+// order.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -132,18 +135,48 @@ std::wstring ProxyName(HWND hwnd) {
     return NameOf(object);
 }
 
-// The name a window gives itself: its own accessible object, answered to WM_GETOBJECT
-// (none: the system's proxy stands for it).
-std::wstring OwnName(HWND hwnd) {
+// The window's own accessible object, answered to WM_GETOBJECT (null: the system's proxy
+// stands for it).
+IAccessible* OwnObject(HWND hwnd) {
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_CLIENT)), SMTO_ABORTIFHUNG, 5000, &answer) ||
         !answer)
-        return {};
+        return nullptr;
     IAccessible* object = nullptr;
-    if (FAILED(ObjectFromLresult(LRESULT(answer), __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))) ||
-        !object)
-        return {};
-    return NameOf(object);
+    if (FAILED(ObjectFromLresult(LRESULT(answer), __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+template <class Interface>
+bool Answers(IUnknown* object, Interface** out = nullptr) {
+    Interface* found = nullptr;
+    if (FAILED(object->QueryInterface(__uuidof(Interface), reinterpret_cast<void**>(&found))) || !found) return false;
+    if (out)
+        *out = found;
+    else
+        found->Release();
+    return true;
+}
+
+// What an object of the window's own hides of the system's object for the window: a
+// screen reader asks it for its window (IOleWindow, which the system's object always
+// answers) and for its children as an enumeration (IEnumVARIANT, where the system's
+// object has it). The names of those not answered, empty when none.
+std::string HiddenInterfaces(HWND hwnd, IAccessible* own) {
+    std::string hidden;
+    IOleWindow* window = nullptr;
+    HWND answered = nullptr;
+    if (!Answers(own, &window) || FAILED(window->GetWindow(&answered)) || answered != hwnd) hidden += " IOleWindow";
+    if (window) window->Release();
+    IAccessible* system = nullptr;
+    if (SUCCEEDED(CreateStdAccessibleObject(hwnd, LONG(OBJID_CLIENT), __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&system))) &&
+        system) {
+        if (Answers<IEnumVARIANT>(system) && !Answers<IEnumVARIANT>(own)) hidden += " IEnumVARIANT";
+        system->Release();
+    }
+    return hidden;
 }
 
 struct Input {
@@ -166,12 +199,18 @@ void Visit(HWND hwnd, Walk& walk) {
         RECT place;
         GetWindowRect(hwnd, &place);
         const std::wstring label = LabelBefore(hwnd);
-        const std::wstring own = OwnName(hwnd);
+        IAccessible* ownObject = OwnObject(hwnd);
+        const std::string hidden = ownObject ? HiddenInterfaces(hwnd, ownObject) : std::string();
+        const std::wstring own = ownObject ? NameOf(ownObject) : std::wstring();
         const std::wstring proxy = ProxyName(hwnd);
         std::wstring name = label.empty() ? own : label;
         std::string line;
         if (name.empty()) {
             line = "unnamed " + clsName;
+            walk.failed = true;
+        } else if (!hidden.empty()) {
+            // Named, but a screen reader loses what it asks the system's object for.
+            line = "hiding " + clsName + hidden;
             walk.failed = true;
         } else if (!label.empty() && own.empty() && !proxy.empty() && proxy != TextOf(hwnd) && proxy != label) {
             // This system's proxy reads a label of its own choosing, and another one.

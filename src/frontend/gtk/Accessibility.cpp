@@ -5,14 +5,15 @@
 // they appear. Also the focus that stays visible from the moment a window shows.
 //
 // The native widgets (buttons, options, fields) already speak for themselves; what is
-// added here follows the model: a label's focus control is the control it names (the
-// tie its accelerator uses), as a desktop dialog's label names its field.
+// added here follows the model: the label that names a field or a group of options is
+// the one ui/Naming.h picks.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/Naming.h"
 #include "frontend/gtk/Internal.h"
 
 namespace ui::gtk {
@@ -49,43 +50,6 @@ void ForEachControl(Control& root, F&& fn) {
     for (auto& child : root.Children()) ForEachControl(*child, fn);
 }
 
-// The label whose accelerator focuses this control, if any.
-Label* TiedLabel(Control& control) {
-    Form* form = control.OwnerForm();
-    if (!form) return nullptr;
-    Label* tied = nullptr;
-    ForEachControl(*form, [&](Control& c) {
-        if (auto* label = dynamic_cast<Label*>(&c); label && !tied && label->FocusControl() == &control) tied = label;
-    });
-    return tied;
-}
-
-// The label that comes before a control in the window order (depth first, in the order
-// the controls were made), which is where a desktop screen reader takes the name of a
-// field or a group that no label names. Right before: only a label directly before it
-// among its siblings; else the nearest label with a text anywhere before it.
-Label* PrecedingLabel(Control& control, bool rightBefore) {
-    Form* form = control.OwnerForm();
-    if (!form) return nullptr;
-    Control* previous = nullptr;
-    Label* nearest = nullptr;
-    bool reached = false;
-    ForEachControl(*form, [&](Control& c) {
-        if (reached || &c == form) return;
-        if (&c == &control) {
-            reached = true;
-            return;
-        }
-        previous = &c;
-        if (auto* label = dynamic_cast<Label*>(&c); label && !label->DisplayText().empty() && label->Showing())
-            nearest = label;
-    });
-    if (!reached) return nullptr;
-    if (!rightBefore) return nearest;
-    auto* label = dynamic_cast<Label*>(previous);
-    return label && !label->DisplayText().empty() && label->Parent() == control.Parent() ? label : nullptr;
-}
-
 // A label framed by a bevel of its own is a status line (the hint bar, the busy
 // window's progress line): its changes are read out as they come.
 bool IsStatusLine(const Label& label) {
@@ -112,30 +76,27 @@ bool HoldsOptions(const Control& c) {
     return false;
 }
 
-void NameFocusButton(GtkWidget* widget, const std::string& name, const std::vector<AtkObject*>& labels) {
+struct Naming {
+    std::string name;
+    std::vector<AtkObject*> labels;
+};
+
+// The toggle button in a widget's tree takes the name (called by gtk_container_forall).
+void NameFocusButton(GtkWidget* widget, gpointer data) {
+    const auto& naming = *static_cast<const Naming*>(data);
     if (GTK_IS_TOGGLE_BUTTON(widget)) {
         AtkObject* a = AccessibleOf(widget);
-        SetName(a, name);
-        Relate(a, ATK_RELATION_LABELLED_BY, labels);
+        SetName(a, naming.name);
+        Relate(a, ATK_RELATION_LABELLED_BY, naming.labels);
         return;
     }
-    if (!GTK_IS_CONTAINER(widget)) return;
-    struct Naming {
-        const std::string& name;
-        const std::vector<AtkObject*>& labels;
-    } naming{name, labels};
-    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
-        const auto& n = *static_cast<Naming*>(data);
-        NameFocusButton(child, n.name, n.labels);
-    }, &naming);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<NameFocusButton>, data);
 }
 
 // Inputs: the widget that takes the focus, and the one placed in the page (a combo box
 // is both; a memo's text view sits in a scrolled window).
 void NameInput(Control& input, Peer& peer) {
-    Label* label = TiedLabel(input);
-    if (!label) label = PrecedingLabel(input, true);
-    if (!label) label = PrecedingLabel(input, false);
+    Label* label = NamingLabel(input);
     std::string name;
     std::vector<AtkObject*> labels;
     if (label) {
@@ -152,7 +113,10 @@ void NameInput(Control& input, Peer& peer) {
     }
     // The button inside a drop-down list is what takes the focus: it carries the
     // list's name too.
-    if (GTK_IS_COMBO_BOX(peer.widget)) NameFocusButton(peer.widget, name, labels);
+    if (GTK_IS_COMBO_BOX(peer.widget)) {
+        Naming naming{name, labels};
+        NameFocusButton(peer.widget, &naming);
+    }
     if (label) Relate(AccessibleOf(label), ATK_RELATION_LABEL_FOR, targets);
 }
 
@@ -192,7 +156,7 @@ void ExposeOwn(Control& c) {
     } else if (dynamic_cast<Panel*>(&c)) {
         atk_object_set_role(a, ATK_ROLE_PANEL);
         // A group of options takes its caption from the label just before it.
-        Label* caption = HoldsOptions(c) ? PrecedingLabel(c, true) : nullptr;
+        Label* caption = HoldsOptions(c) ? LabelRightBefore(c) : nullptr;
         SetName(a, caption ? caption->DisplayText() : StripAccelerators(c.Text()));
         Relate(a, ATK_RELATION_LABELLED_BY, caption ? std::vector<AtkObject*>{AccessibleOf(caption)}
                                                     : std::vector<AtkObject*>{});
@@ -200,8 +164,7 @@ void ExposeOwn(Control& c) {
         atk_object_set_role(a, ATK_ROLE_IMAGE);
     } else if (dynamic_cast<Bevel*>(&c)) {
         atk_object_set_role(a, ATK_ROLE_SEPARATOR);
-    } else if (dynamic_cast<Edit*>(&c) || dynamic_cast<ComboBox*>(&c) || dynamic_cast<Memo*>(&c) ||
-               dynamic_cast<ListBox*>(&c) || dynamic_cast<ProgressBar*>(&c)) {
+    } else if (NamedByLabel(c)) {
         NameInput(c, *peer);
     }
 }
@@ -342,7 +305,7 @@ void ExposeShown(Form& form, bool modal) {
 // The drawn icon of a message box is an icon to a screen reader.
 void ExposeIcons(GtkWidget* widget, gpointer) {
     if (GTK_IS_DRAWING_AREA(widget)) atk_object_set_role(AccessibleOf(widget), ATK_ROLE_ICON);
-    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), ExposeIcons, nullptr);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<ExposeIcons>, nullptr);
 }
 
 void ExposeMessageBox(GtkWidget* window, const std::string& text) {

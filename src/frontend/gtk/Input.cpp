@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/Platform.h"
 #include "ui/Application.h"
 #include "ui/ControlVisitor.h"
+#include "ui/StaleInput.h"
 #include "ui/UserInput.h"
 #include "frontend/gtk/Internal.h"
 
@@ -320,22 +322,20 @@ void TrackMouse() {
 
 namespace {
 
-// Keys and clicks stamped before this (the display's time) are stale; see MarkQueuedInputStale.
-guint32 staleBefore = 0;
-bool staleKnown = false;
+// Keys and clicks stamped (the display's time) before the end of the last hold are
+// stale; see MarkQueuedInputStale.
+StaleInputMark staleMark;
 
 bool Stale(const GdkEvent* event) {
     const guint32 time = gdk_event_get_time(event);
-    return staleKnown && time != GDK_CURRENT_TIME && gint32(time - staleBefore) < 0;
+    return time != GDK_CURRENT_TIME && staleMark.Stale(time, platform::TickCount());
 }
 
 }  // namespace
 
 void MarkQueuedInputStale() {
     guint32 now = 0;
-    if (!DisplayTimeNow(now)) return;
-    staleBefore = now;
-    staleKnown = true;
+    if (DisplayTimeNow(now)) staleMark.Set(now, platform::TickCount());
 }
 
 bool DropHeldInput(GdkEvent* event) {

@@ -82,12 +82,14 @@ gboolean OnBoxKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
     return FALSE;
 }
 
+void UnmarkDefault(GtkWidget* button, gpointer) {
+    gtk_style_context_remove_class(gtk_widget_get_style_context(button), "default");
+}
+
 void OnFocusIn(GtkWidget* button, GdkEvent*, gpointer) {
     // The focused button is the default one.
     GtkWidget* box = gtk_widget_get_parent(button);
-    gtk_container_forall(GTK_CONTAINER(box), [](GtkWidget* b, gpointer) {
-        gtk_style_context_remove_class(gtk_widget_get_style_context(b), "default");
-    }, nullptr);
+    gtk_container_forall(GTK_CONTAINER(box), Guarded<UnmarkDefault>, nullptr);
     gtk_style_context_add_class(gtk_widget_get_style_context(button), "default");
 }
 

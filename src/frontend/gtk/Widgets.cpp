@@ -18,14 +18,11 @@ GtkWidget* ParentFixed(const Control& c) {
     return parent ? parent->fixed : nullptr;
 }
 
-// The style provider of a widget and of every widget inside it.
-void AttachStyle(GtkWidget* widget, GtkCssProvider* css) {
+// The style provider (css) of a widget and of every widget inside it.
+void AttachStyle(GtkWidget* widget, gpointer css) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-    if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
-            AttachStyle(child, static_cast<GtkCssProvider*>(data));
-        }, css);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<AttachStyle>, css);
 }
 
 void QueueDrawTree(Control& c) {

@@ -2,17 +2,19 @@
 // screen readers read; what is left to us is the name of each input. The system's
 // accessibility proxy names an edit, a drop-down list or a list box by the static text
 // just before it in the window order, so each label is stacked right above the input it
-// names (the label's focus control, the tie its accelerator uses). An input that no label
-// beside it can name (the only control in its panel) names itself: it answers the
-// proxy's question with an object that carries its label's text.
+// names (the model's choice, ui/Naming.h). An input that no label beside it can name (the
+// only control in its panel) names itself: it answers the proxy's question with an
+// object that carries its label's text.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <servprov.h>
 
 #include <atomic>
 
 #include "ui/Controls.h"
+#include "ui/Naming.h"
 #include "frontend/win32/Internal.h"
 
 namespace ui::win32 {
@@ -25,69 +27,69 @@ void ForEachControl(Control& root, F&& fn) {
     for (auto& child : root.Children()) ForEachControl(*child, fn);
 }
 
-bool IsNamedInput(const Control& c) {
-    return dynamic_cast<const Edit*>(&c) || dynamic_cast<const Memo*>(&c) || dynamic_cast<const ComboBox*>(&c) ||
-           dynamic_cast<const ListBox*>(&c) || dynamic_cast<const ProgressBar*>(&c);
-}
-
-bool ShowsText(const Label& label) { return !label.DisplayText().empty(); }
-
-// The label that names an input: the one whose accelerator focuses it; else a label just
-// before it among its siblings in the layout; else the nearest label with a text before
-// it in the form that is shown (the page's explanation of the summary; the step text of
-// the progress list, whose page hides the explanation).
-Label* NamingLabel(Control& input) {
-    Form* form = input.OwnerForm();
-    if (!form) return nullptr;
-    Label* tied = nullptr;
-    Label* nearest = nullptr;
-    Control* previous = nullptr;
-    bool reached = false;
-    ForEachControl(*form, [&](Control& c) {
-        auto* label = dynamic_cast<Label*>(&c);
-        if (label && !tied && label->FocusControl() == &input) tied = label;
-        if (reached || &c == form) return;
-        if (&c == &input) {
-            reached = true;
-            return;
-        }
-        previous = &c;
-        if (label && ShowsText(*label) && label->Showing()) nearest = label;
-    });
-    if (tied) return tied;
-    if (!reached) return nullptr;
-    auto* before = dynamic_cast<Label*>(previous);
-    if (before && ShowsText(*before) && before->Parent() == input.Parent()) return before;
-    return nearest;
-}
-
 // ---- An input's own accessible object ---------------------------------------------------
 
 // The system's object for the window, with the name of the input's label: every other
-// question goes to the system's object as it stands.
-class NamedObject final : public IAccessible {
+// question goes to the system's object as it stands, also those asked through the other
+// interfaces it has (its children as an enumeration, its window, its services), so that
+// a screen reader finds in ours whatever it finds in the system's.
+class NamedObject final : public IAccessible, public IEnumVARIANT, public IOleWindow, public IServiceProvider {
 public:
     NamedObject(HWND hwnd, IAccessible* inner) : hwnd_(hwnd), inner_(inner) {}
-    ~NamedObject() { inner_->Release(); }
+    ~NamedObject() {
+        for (IUnknown* other : {static_cast<IUnknown*>(children_), static_cast<IUnknown*>(window_),
+                                static_cast<IUnknown*>(services_)})
+            if (other) other->Release();
+        inner_->Release();
+    }
     NamedObject(const NamedObject&) = delete;
     NamedObject& operator=(const NamedObject&) = delete;
 
-    // IUnknown
+    // IUnknown: one identity, the IAccessible; the other interfaces only where the
+    // system's object has them.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
         *out = nullptr;
-        return E_NOINTERFACE;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible))
+            *out = static_cast<IAccessible*>(this);
+        else if (iid == __uuidof(IEnumVARIANT) && InnerHas(children_))
+            *out = static_cast<IEnumVARIANT*>(this);
+        else if (iid == __uuidof(IOleWindow) && InnerHas(window_))
+            *out = static_cast<IOleWindow*>(this);
+        else if (iid == __uuidof(IServiceProvider) && InnerHas(services_))
+            *out = static_cast<IServiceProvider*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --refs_;
         if (left == 0) delete this;
         return left;
+    }
+
+    // IEnumVARIANT
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override {
+        return children_->Next(count, children, fetched);
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return children_->Skip(count); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return children_->Reset(); }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return children_->Clone(copy); }
+
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return window_->GetWindow(window); }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override { return window_->ContextSensitiveHelp(enter); }
+
+    // IServiceProvider: a service that would hand out the system's object itself hands
+    // out ours, which keeps the name.
+    HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** out) override {
+        const HRESULT result = services_->QueryService(service, iid, out);
+        if (FAILED(result) || !out || !*out || !IsInner(static_cast<IUnknown*>(*out))) return result;
+        static_cast<IUnknown*>(*out)->Release();
+        *out = nullptr;
+        return QueryInterface(iid, out);
     }
 
     // IDispatch
@@ -166,8 +168,27 @@ public:
     }
 
 private:
+    // Asks the system's object for one of its other interfaces, once.
+    template <class Interface>
+    bool InnerHas(Interface*& kept) {
+        if (!kept && FAILED(inner_->QueryInterface(__uuidof(Interface), reinterpret_cast<void**>(&kept)))) kept = nullptr;
+        return kept != nullptr;
+    }
+    bool IsInner(IUnknown* object) const {
+        IUnknown* a = nullptr;
+        IUnknown* b = nullptr;
+        const bool same = SUCCEEDED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a))) &&
+                          SUCCEEDED(inner_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b))) && a == b;
+        if (a) a->Release();
+        if (b) b->Release();
+        return same;
+    }
+
     HWND hwnd_;
     IAccessible* inner_;
+    IEnumVARIANT* children_ = nullptr;
+    IOleWindow* window_ = nullptr;
+    IServiceProvider* services_ = nullptr;
     std::atomic<ULONG> refs_{1};
 };
 
@@ -185,7 +206,7 @@ LRESULT AnswerWithNamedObject(HWND hwnd, WPARAM wParam) {
                                          reinterpret_cast<void**>(&inner))))
         return 0;
     auto* object = new NamedObject(hwnd, inner);
-    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, object);
+    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
     object->Release();
     return answer < 0 ? 0 : answer;
 }
@@ -233,12 +254,16 @@ RECT FocusFrameOf(HWND box, HWND parent, UINT dpi) {
     return r;
 }
 
+// The box's parent draws the frame afresh when the box gains or loses the focus.
+void RedrawFocusFrame(HWND box) {
+    if (HWND parent = GetParent(box); parent && PeerOf(box)) {
+        const RECT frame = FocusFrameOf(box, parent, DpiOf(*PeerOf(box)->control));
+        RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    }
+}
+
 LRESULT CALLBACK FocusFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
-        if (HWND parent = GetParent(hwnd); parent && PeerOf(hwnd)) {
-            const RECT frame = FocusFrameOf(hwnd, parent, DpiOf(*PeerOf(hwnd)->control));
-            RedrawWindow(parent, &frame, nullptr, RDW_INVALIDATE | RDW_ERASE);
-        }
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) CallFromToolkit([&] { RedrawFocusFrame(hwnd); });
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
@@ -265,7 +290,7 @@ void PaintFocusFrames(HDC dc, HWND hwnd, const Control& container) {
 
 void ExposeNames(Control& root) {
     ForEachControl(root, [](Control& c) {
-        if (!IsNamedInput(c)) return;
+        if (!NamedByLabel(c)) return;
         if (HWND hwnd = HwndOf(&c)) ExposeName(c, hwnd);
     });
 }

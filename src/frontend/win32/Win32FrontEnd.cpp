@@ -1,8 +1,10 @@
 #include "frontend/win32/Internal.h"
 #include "frontend/win32/Win32FrontEnd.h"
 
+#include "platform/Platform.h"
 #include "platform/win32/Utf16.h"
 #include "ui/Application.h"
+#include "ui/StaleInput.h"
 
 namespace ui::win32 {
 
@@ -47,10 +49,9 @@ ModalResult ResultOf(int id) {
 // model acts on it. The close request stays: Alt+F4 and the title bar are not dropped.
 // Input from before the end of the last hold (message times are GetTickCount's): what
 // the system queued while the program was blocked in a call.
-DWORD heldUntil = 0;
-bool holdEnded = false;
+StaleInputMark staleMark;
 
-bool StaleInput(const MSG& msg) { return holdEnded && LONG(msg.time - heldUntil) < 0; }
+bool StaleInput(const MSG& msg) { return staleMark.Stale(DWORD(msg.time), platform::TickCount()); }
 
 bool HeldInput(const MSG& msg) {
     const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
@@ -209,10 +210,7 @@ bool Win32FrontEnd::ProcessOne() {
     return true;
 }
 
-void Win32FrontEnd::InputHoldEnded() {
-    heldUntil = GetTickCount();
-    holdEnded = true;
-}
+void Win32FrontEnd::InputHoldEnded() { staleMark.Set(GetTickCount(), platform::TickCount()); }
 
 void Win32FrontEnd::WaitForInput() { MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
 

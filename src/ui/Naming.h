@@ -1,0 +1,27 @@
+// The names a screen reader reads for controls that carry no text of their own. A field,
+// a list or a bar is read with the text of a label, as a desktop dialog's label names its
+// field; every front-end exposes the label chosen here, each in its toolkit's way.
+#pragma once
+
+namespace ui {
+
+class Control;
+class Label;
+
+// Whether a screen reader reads the control by a label's text: edits, memos, drop-down
+// lists, list boxes and progress bars.
+bool NamedByLabel(const Control& control);
+
+// The label right before a control among its siblings (depth first, in the order the
+// controls were made), if it has a text: the caption of a field or a group of options
+// that no label names by its focus control. Null when there is none.
+Label* LabelRightBefore(Control& control);
+
+// The label that names an input: the one whose accelerator focuses it (its focus
+// control); else the label right before it; else the nearest label with a text before it
+// in the form that is shown (the confirmation page's explanation names the summary, the
+// step text the progress list while the explanation is hidden). Null when none, or when
+// the control belongs to no form.
+Label* NamingLabel(Control& input);
+
+}  // namespace ui
