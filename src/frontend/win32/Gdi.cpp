@@ -58,7 +58,41 @@ UINT TextScalePercent() {
     return percent;
 }
 
-UINT LayoutDpi(UINT screenDpi) { return UINT(MulDiv(int(screenDpi), int(TextScalePercent()), 100)); }
+namespace {
+
+// The most a layout may be grown to for every form to fit the work area; 0: no limit.
+UINT fittingDpi = 0;
+
+}  // namespace
+
+UINT LayoutDpi(UINT screenDpi) {
+    const UINT dpi = UINT(MulDiv(int(screenDpi), int(TextScalePercent()), 100));
+    return fittingDpi != 0 && fittingDpi < dpi ? fittingDpi : dpi;
+}
+
+RECT WorkAreaPixels() {
+    RECT r{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) || r.right <= r.left || r.bottom <= r.top)
+        r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return r;
+}
+
+bool FitLayoutDpi(const Form& form) {
+    const Size client = form.ClientSize();
+    if (client.Width <= 0 || client.Height <= 0 || form.GetBorderStyle() == BorderStyle::None) return false;
+    // The frame is the system's at the screen's DPI, whatever the layout's.
+    const RECT frame = AdjustedWindowRect(0, 0, FormStyle(form), FormExStyle(form), SystemDpi());
+    const RECT work = WorkAreaPixels();
+    const int roomWidth = (work.right - work.left) - (frame.right - frame.left);
+    const int roomHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
+    if (roomWidth <= 0 || roomHeight <= 0) return false;
+    // Never smaller than the layouts were drawn: a screen too small even for that gets
+    // the window at its top left (the model keeps it there).
+    const int fits = std::max(96, std::min(roomWidth * 96 / client.Width, roomHeight * 96 / client.Height));
+    if (UINT(fits) >= ScreenLayoutDpi()) return false;
+    fittingDpi = UINT(fits);
+    return true;
+}
 
 UINT WindowDpi(HWND hwnd) {
     static const auto fn = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
