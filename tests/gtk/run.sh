@@ -339,21 +339,21 @@ test_scale() {
   placed "$box" "the cancel question" "$w"
   key n
   wait_gone "$box" 5
-  # The user moves the page: the next pages come up where it was left.
-  xdotool windowmove "$w" 100 50
-  wait_for 5 "the start page did not move" at_place "$w" 100 50
+  # The user moves the page (wholly on the screen): the next pages come up where it was left.
+  xdotool windowmove "$w" 40 50
+  wait_for 5 "the start page did not move" at_place "$w" 40 50
   key Return
   busy=$(wait_window "$title" 10 any "$w")
   placed "$busy" "the busy window" screen
   w=$(wait_active 'VARNOXベースのセキュリティ設定' 30 page)
-  at_place "$w" 100 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
+  at_place "$w" 40 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
   key alt+n
   wait_active '接続回線の選択' 20 page >/dev/null
   key alt+n
   wait_active 'VARNOXベースの動作モードの選択' 20 page >/dev/null
   key alt+n
   w=$(wait_active '設定内容の登録' 20 page)
-  at_place "$w" 100 50 || fail "the confirmation page is not where the start page was moved to"
+  at_place "$w" 40 50 || fail "the confirmation page is not where the start page was moved to"
   grown "$w" "the confirmation page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
   key alt+s
   prompt=$(wait_active "$title" 20 small)
@@ -384,7 +384,10 @@ test_scale() {
 test_too_large() {
   start_base large --reply-delay-ms 300
   start_program large env GDK_DPI_SCALE=2 "$bin/vxsyswiz" --program-dir "$prog"
-  local w busy box code
+  local w busy box code saved_width=$E2E_PAGE_WIDTH
+  # Wider than the busy window at start-up (636 pixels at this scale), narrower than a
+  # page drawn small enough to fit.
+  E2E_PAGE_WIDTH=700
   w=$(wait_window "$title" 30 page)
   wait_placed "$w"
   inside_screen "$w" || fail "the start page at text scale 2 is $(window_rect "$w"), not on the screen"
@@ -398,10 +401,11 @@ test_too_large() {
   wait_placed "$w"
   inside_screen "$w" || fail "the security page is $(window_rect "$w"), not on the screen"
   key Escape
-  box=$(wait_active "$title" 10 small)
+  box=$(wait_active "$title" 10 any "$w")
   key Return
   code=$(wait_exit large 20)
   stop_sim
+  E2E_PAGE_WIDTH=$saved_width
   [ "$code" = 0 ] || fail "the wizard ended with $code"
   pass "text scale 2 on a smaller screen: the pages and the busy window whole on the screen"
 }
