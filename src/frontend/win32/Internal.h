@@ -131,8 +131,9 @@ UINT TextScalePercent();
 // (FitLayoutDpi): a page grown by a large text size on a small screen is drawn smaller
 // rather than cut off.
 UINT LayoutDpi(UINT screenDpi);
-// Lowers the layout DPI of every form, if need be, so that this form's window fits the
-// work area; true when it did (the forms made so far are then laid out again).
+// Limits the layout DPI of every form, if need be, so that the largest framed form so far
+// (this one counted) fits the work area as it is now; true when the limit changed (the
+// forms made so far are then laid out again).
 bool FitLayoutDpi(const Form& form);
 // The work area of the screen, in screen pixels.
 RECT WorkAreaPixels();
