@@ -72,9 +72,10 @@ void FormBounds(Form& form, HWND hwnd) {
     const UINT screenDpi = ScreenLayoutDpi();
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
     int x = Scale(form.Left(), screenDpi), y = Scale(form.Top(), screenDpi);
-    if (form.Visible()) {
-        // The model keeps a shown form inside the work area; what its layout pixels lose
-        // in rounding is not let out of it either.
+    if (form.Visible() && !IsWindowVisible(hwnd)) {
+        // The model puts a form inside the work area as it is shown; what its layout
+        // pixels lose in rounding is not let out of it either. A window the user drags
+        // later goes where the user takes it.
         const RECT work = WorkAreaPixels();
         x = std::max(int(work.left), std::min(x, int(work.right) - width));
         y = std::max(int(work.top), std::min(y, int(work.bottom) - height));
