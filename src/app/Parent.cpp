@@ -44,10 +44,11 @@ void ReportFailure(const std::string& reason) {
 }
 
 // Inside the screen (and not at its very edge) the requested place is taken, else the
-// page is centred on that axis.
-int PlaceOnAxis(int requested, int screen, int size) {
+// page is centred in the work area on that axis. Showing the page then moves it, as
+// little as it takes, inside the work area.
+int PlaceOnAxis(int requested, int screen, int areaStart, int areaSize, int size) {
     if (requested > 0 && requested < screen) return requested;
-    return (screen - size) / 2;
+    return areaStart + (areaSize - size) / 2;
 }
 
 }  // namespace
@@ -143,9 +144,10 @@ void TfrmInstParent::MakeInert() {
 void TfrmInstParent::PlaceAndShowStartPage() {
     ui::Form& page = firstPage_();
     const ui::Size screen = ui::App().ScreenSize();
+    const ui::Rect area = ui::App().WorkArea();
     const ui::Rect outer = page.Bounds();
-    page.SetLeft(PlaceOnAxis(WizardState.WindowLeft, screen.Width, outer.Width));
-    page.SetTop(PlaceOnAxis(WizardState.WindowTop, screen.Height, outer.Height));
+    page.SetLeft(PlaceOnAxis(WizardState.WindowLeft, screen.Width, area.Left, area.Width, outer.Width));
+    page.SetTop(PlaceOnAxis(WizardState.WindowTop, screen.Height, area.Top, area.Height, outer.Height));
     page.Show();
     page.Repaint();
 }

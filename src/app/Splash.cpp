@@ -73,6 +73,9 @@ void ShowBusy(std::string_view notice) {
         frmSplash = &app.CreateForm<TfrmSplash>();
         app.SetMainForm(mainForm);  // owned by the application, never its main window
         frmSplash->SetCaption(AppStrings[AppTitle]);
+        // Above the page it belongs to, also when the user clicks that page meanwhile;
+        // at start-up there is none yet.
+        frmSplash->SetOwner(app.OwnerFormFor(nullptr));
         frmSplash->lblNotice.SetCaption(std::string(notice) + WaitRequest);
         frmSplash->Show();
         app.ProcessMessages();

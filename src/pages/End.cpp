@@ -19,6 +19,14 @@ TfrmEnd::TfrmEnd() : WizardPage("frmEnd", "frmEnd") {
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     btnNext.OnClick = [this] { btnNextClick(); };
+    // On this page the base has saved and restarted: the run is complete, and closing
+    // the window (Alt+F4, the desktop's close box) finishes it as the button does. The
+    // cancel question would offer to break off what is already done, and a Yes to it
+    // would leave the sibling tools without the finish and the line type.
+    OnCloseQuery = [this](bool& canClose) {
+        canClose = false;
+        btnNextClick();
+    };
 }
 
 void TfrmEnd::FormCreate() {

@@ -30,6 +30,10 @@ const char* const AdminPasswordBadChar =
 
 }  // namespace
 
+std::string AdminPasswordRefusedNote() {
+    return std::string(AppStrings[AppProductName]) + "がパスワードを\n受け付けませんでした。";
+}
+
 TfrmLogin::TfrmLogin()
     : ui::Form("frmLogin"),
       boxLogin(Built(*this).Get<ui::GroupBox>("boxLogin")),
@@ -38,7 +42,8 @@ TfrmLogin::TfrmLogin()
       lblPW(Get<ui::Label>("lblPW")),
       txtPW(Get<ui::Edit>("txtPW")),
       btnOK(Get<ui::Button>("btnOK")),
-      btnCancel(Get<ui::Button>("btnCancel")) {
+      btnCancel(Get<ui::Button>("btnCancel")),
+      lblRefused(Get<ui::Label>("lblRefused")) {
     OnCreate = [this] { FormCreate(); };
     btnOK.OnClick = [this] { btnOKClick(); };
     btnCancel.OnClick = [this] { btnCancelClick(); };
@@ -51,6 +56,11 @@ void TfrmLogin::FormCreate() {
                         std::string(AppStrings[AppProductName]) +
                         "にアクセスし、動作モードを変更します。\n[キャンセル]ボタンをクリックすると登録処理をキャンセルし、"
                         "「設定の登録」画面に戻ります。");
+}
+
+void TfrmLogin::ShowRefusal() {
+    lblRefused.SetCaption(AdminPasswordRefusedNote());
+    lblRefused.Show();
 }
 
 void TfrmLogin::btnOKClick() {
@@ -73,11 +83,12 @@ void TfrmLogin::btnCancelClick() {
     Close();
 }
 
-int AskAdminPassword() {
+int AskAdminPassword(bool afterRefusal) {
     PromptAccepted = 0;
     if (frmLogin) return 0;
     // A new dialog per showing, so the field always starts empty.
     std::unique_ptr<TfrmLogin> dialog = ui::MakeForm<TfrmLogin>();
+    if (afterRefusal) dialog->ShowRefusal();
     frmLogin = dialog.get();
     dialog->ShowModal();
     frmLogin = nullptr;

@@ -21,8 +21,12 @@ public:
     ui::Edit& txtPW;
     ui::Button& btnOK;
     ui::Button& btnCancel;
+    // The note that the base refused the password entered last; hidden at a first asking.
+    ui::Label& lblRefused;
 
     void FormCreate();
+    // The prompt is back because the base refused the password: says so beside the buttons.
+    void ShowRefusal();
     void btnOKClick();
     void btnCancelClick();
 
@@ -39,6 +43,12 @@ extern TfrmLogin* frmLogin;
 // 1 when the last showing ended with a valid password, else 0.
 extern int32_t PromptAccepted;
 
+// Text of the note on a prompt shown again after the base refused the password.
+std::string AdminPasswordRefusedNote();
+
 // Shows the prompt modally. 1: a valid password was confirmed and is in LoginPassword;
 // 0: cancelled or closed (LoginPassword unchanged), or a prompt is already up.
-int AskAdminPassword();
+// afterRefusal: the base has just refused the password entered at the last asking; the
+// prompt says so, so that the user can tell a mistyped password from a click that did
+// nothing.
+int AskAdminPassword(bool afterRefusal = false);

@@ -156,8 +156,9 @@ RegistrationRun::Login RegistrationRun::LogInWithDefaultAccount() {
 // The base has an administrator password that the wizard does not know: ask for it, and
 // ask again for as long as the base refuses it.
 RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
-    for (;;) {
-        if (AskAdminPassword() == 0) {
+    for (bool refused = false;; refused = true) {
+        // Asked again with a note that the base refused the last password.
+        if (AskAdminPassword(refused) == 0) {
             page_.RestoreConfirmView();
             return Login::Cancelled;
         }

@@ -61,6 +61,8 @@ void Application::Unregister(Form* form) {
     std::erase(released_, form);
     if (mainForm_ == form) mainForm_ = nullptr;
     if (activeForm_ == form) activeForm_ = nullptr;
+    for (Form* f : forms_)
+        if (f->Owner() == form) f->SetOwner(nullptr);
 }
 
 void Application::ControlGoing(Control* control) {
@@ -210,6 +212,8 @@ void Application::UpdateHint() {
 }
 
 Size Application::ScreenSize() const { return frontEnd_->ScreenSize(); }
+
+Rect Application::WorkArea() const { return frontEnd_->WorkArea(); }
 
 void Application::SetCursor(ui::Cursor cursor) {
     cursor_ = cursor;

@@ -108,6 +108,8 @@ public:
 
     // ---- Screen and cursor ----
     Size ScreenSize() const;
+    // Where windows go (FrontEnd::WorkArea): every form is kept inside it when shown.
+    Rect WorkArea() const;
     int ScreenWidth() const { return ScreenSize().Width; }
     int ScreenHeight() const { return ScreenSize().Height; }
     ui::Cursor GetCursor() const { return cursor_; }

@@ -97,14 +97,34 @@ void Form::BringToFront() {
 }
 
 void Form::Center() {
-    Size screen = App().ScreenSize();
+    const Rect area = App().WorkArea();
     Rect r = Bounds();
-    SetBounds({(screen.Width - r.Width) / 2, (screen.Height - r.Height) / 2, r.Width, r.Height});
+    SetBounds({area.Left + (area.Width - r.Width) / 2, area.Top + (area.Height - r.Height) / 2, r.Width, r.Height});
+}
+
+namespace {
+
+// The start of a stretch of the given length placed at start, moved into [from, from + room).
+int IntoRange(int start, int length, int from, int room) {
+    if (length >= room) return from;
+    return std::clamp(start, from, from + room - length);
+}
+
+}  // namespace
+
+void Form::KeepInside(const Rect& area) {
+    Rect r = Bounds();
+    r.Left = IntoRange(r.Left, r.Width, area.Left, area.Width);
+    r.Top = IntoRange(r.Top, r.Height, area.Top, area.Height);
+    SetBounds(r);
 }
 
 void Form::VisibleChanged() {
     if (Visible()) {
         if (position_ == FormPosition::ScreenCenter) Center();
+        // Wherever it was put (a page in the place of the last, a place from the command
+        // line, a screen too small for it), a window is never shown out of reach.
+        KeepInside(App().WorkArea());
         // OnShow runs before the window appears, so that a form which lays itself out
         // there (or works a while, as a page that asks the base) is first seen as it
         // will stay, never in its layout from before.

@@ -36,6 +36,16 @@ public:
     void SetPosition(FormPosition p) { position_ = p; }
     WindowState GetWindowState() const { return windowState_; }
     void SetWindowState(WindowState s);
+    // The form this one stays above while both are up, whatever the user clicks (a busy
+    // window above its page): an owned window, or one transient for its owner. Forms
+    // shown modally stay above the form they were opened from without it. Cleared when
+    // the owner is destroyed.
+    Form* Owner() const { return owner_; }
+    void SetOwner(Form* owner) { owner_ = owner == this ? nullptr : owner; }
+    // Moves the form, as little as it takes, so that it lies inside the area (the work
+    // area); a form larger than the area gets the area's left or top edge, so that its
+    // title bar and its top left stay in reach.
+    void KeepInside(const Rect& area);
 
     // ---- Showing ----
     // Show/Hide (also SetVisible) fire OnShow/OnHide on a change; OnShow runs before the
@@ -132,6 +142,7 @@ private:
     unsigned borderIcons_ = IconSystemMenu | IconMinimize | IconMaximize;
     FormPosition position_ = FormPosition::Designed;
     WindowState windowState_ = WindowState::Normal;
+    Form* owner_ = nullptr;
     bool modal_ = false;
     ModalResult modalResult_ = ModalResult::None;
     Control* activeControl_ = nullptr;

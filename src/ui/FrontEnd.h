@@ -83,6 +83,12 @@ public:
     virtual void WaitForInput() = 0;
 
     virtual Size ScreenSize() = 0;
+    // The part of the screen where windows go (the screen less the desktop's panels), in
+    // the same units as ScreenSize; the whole screen unless the front-end knows better.
+    virtual Rect WorkArea() {
+        const Size screen = ScreenSize();
+        return {0, 0, screen.Width, screen.Height};
+    }
     virtual void SetCursor(Cursor cursor) = 0;
     // What a form's border and title bar add to its client area.
     virtual FrameExtents Frame(const Form& form) = 0;

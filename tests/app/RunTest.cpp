@@ -36,20 +36,43 @@ protected:
     std::string ProgramPath() const { return (TempDir() / "vxsyswiz").string(); }
 };
 
+// Where the start page is expected on one axis: at a place, centred in the work area, or
+// against the work area's far edge.
+constexpr int Centred = -100000;
+constexpr int AtFarEdge = -100001;
+
 struct PlacementCase {
     std::vector<std::string> options;
-    bool centredX, centredY;
+    int left, top;
+    ui::Size screen = {1024, 768};
+    ui::Rect workArea = {0, 0, 1024, 768};
 };
+
+int ExpectedPlace(int wanted, int areaStart, int areaSize, int size) {
+    if (wanted == Centred) return areaStart + (areaSize - size) / 2;
+    if (wanted == AtFarEdge) return areaStart + areaSize - size;
+    return wanted;
+}
 
 TEST_F(RunTest, StartUpPlacesTheStartPageAndCancelShutsDown) {
     const PlacementCase cases[] = {
-        {{"/X:120", "/Y:80", "/debug", "/winnt"}, false, false},
-        {{"/x:0", "/y:80"}, true, false},
-        {{"/x:1024", "/y:-5"}, true, true},
+        {{"/X:120", "/Y:80", "/debug", "/winnt"}, 120, 80},
+        {{"/x:0", "/y:80"}, Centred, 80},
+        {{"/x:1024", "/y:-5"}, Centred, Centred},
+        // Asked for a place the page does not fit at: moved in, as little as it takes.
+        {{"/x:900", "/y:700"}, AtFarEdge, AtFarEdge},
+        // A panel along the top: centred below it, never under it.
+        {{}, Centred, Centred, {1024, 768}, {0, 40, 1024, 728}},
+        {{"/x:100", "/y:10"}, 100, 40, {1024, 768}, {0, 40, 1024, 728}},
+        // A screen smaller than the page (a large text size): its title bar and top left
+        // stay on the screen.
+        {{}, 0, 0, {600, 400}, {0, 0, 600, 400}},
     };
     for (const PlacementCase& c : cases) {
         ResetApplicationShell();
         front.ClearScript();
+        front.SetScreenSize(c.screen);
+        front.SetWorkArea(c.workArea);
         ui::Rect placed;
         bool busyGone = false;
         front.OnIdle = [&] {
@@ -64,11 +87,13 @@ TEST_F(RunTest, StartUpPlacesTheStartPageAndCancelShutsDown) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(Run(args), 0);
         EXPECT_TRUE(busyGone);
-        const ui::Size screen = ui::App().ScreenSize();
-        EXPECT_EQ(placed.Left, c.centredX ? (screen.Width - placed.Width) / 2 : 120);
-        EXPECT_EQ(placed.Top, c.centredY ? (screen.Height - placed.Height) / 2 : 80);
+        const std::string options = ::testing::PrintToString(c.options);
+        EXPECT_EQ(placed.Left, ExpectedPlace(c.left, c.workArea.Left, c.workArea.Width, placed.Width)) << options;
+        EXPECT_EQ(placed.Top, ExpectedPlace(c.top, c.workArea.Top, c.workArea.Height, placed.Height)) << options;
         EXPECT_EQ(Qln.QlnGetOsVersion(), 0) << "the device library is unloaded at the end";
     }
+    front.SetScreenSize({1024, 768});
+    front.SetWorkArea({});
     EXPECT_EQ(std::string(WizardState.IniPath), (TempDir() / "VARNOX.INI").string());
     // Only the first run had /debug; its start line shows the code of /winnt.
     const std::string log = ReadFile(TempDir() / "VxSysWiz.log");

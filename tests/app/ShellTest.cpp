@@ -54,6 +54,22 @@ TEST_F(BusyWindowTest, ShowsNoticeWithWaitRequestAndKeepsTheFirstNotice) {
     EXPECT_EQ(front.ProcessMessagesCount(), pumps);
 }
 
+// The busy window stays above the page that asks the base, whatever the user clicks
+// meanwhile; at start-up, before any page, it belongs to none.
+TEST_F(BusyWindowTest, BelongsToThePageThatShowsIt) {
+    ShowBusy("ウィザードを起動しています。");
+    ASSERT_NE(frmSplash, nullptr);
+    EXPECT_EQ(frmSplash->Owner(), nullptr);
+    HideBusy();
+
+    TfrmStart& start = EnsurePage(frmStart);
+    start.Show();
+    ShowBusy("VARNOXにアクセスしています。");
+    ASSERT_NE(frmSplash, nullptr);
+    EXPECT_EQ(frmSplash->Owner(), &start);
+    HideBusy();
+}
+
 TEST_F(BusyWindowTest, WaitPumpingWaitsItsFullTimeAcrossTheTickWrap) {
     const uint32_t starts[] = {1000u, 0xFFFFFFFFu - 5000u, 0xFFFFFFFFu - 3u, 0xFFFFFFFFu};
     for (uint32_t start : starts) {
@@ -284,6 +300,29 @@ TEST_F(StartEndPageTest, FinishButtonReportsToTheStatusLibraryOnceAndEndsTheProg
     EXPECT_GE(support::testclock::SleptMs(), 500u);
     EXPECT_TRUE(ui::App().Terminated());
     EXPECT_TRUE(front.MessageBoxes().empty());
+}
+
+// The end page is reached only once the base has saved: closing its window finishes the
+// run as the button does, with no question in between.
+TEST_F(StartEndPageTest, ClosingTheEndPageFinishesAsTheButtonDoes) {
+    IdleHost host;
+    Vxt.VxtSetProgress = StatusCalls::SetProgress;
+    Vxt.VxtSetAppInfo = StatusCalls::SetAppInfo;
+    StatusCalls::progressCalls = StatusCalls::appInfoCalls = 0;
+    WizardState.LineType = 1;
+    WizardState.SetupStage = 0;  // a first run: the long question, were it asked
+    TfrmEnd& end = EnsurePage(frmEnd);
+    end.Show();
+    ui::input::RequestClose(end);
+    ui::input::RequestClose(end);
+    Vxt = UnboundStatusEntries();
+    EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(front.MessageBoxes().size());
+    EXPECT_EQ(StatusCalls::progressCalls, 1);
+    EXPECT_EQ(StatusCalls::progressValue, 0xFFFF);
+    EXPECT_EQ(StatusCalls::appInfoCalls, 1);
+    EXPECT_EQ(StatusCalls::appInfoValue, 1);
+    EXPECT_TRUE(ui::App().Terminated());
+    EXPECT_EQ(host.host.GetWindowState(), ui::WindowState::Minimized);
 }
 
 }  // namespace

@@ -282,6 +282,64 @@ shot() {  # shot WINDOW NAME: the picture into $shots/NAME.png (only with a scre
   timeout 10 import -window "$1" "$shots/$2.png" || fail "no picture of window $1 for $2"
 }
 
+# ink_at WINDOW CLIENT_WIDTH CLIENT_HEIGHT X Y WIDTH HEIGHT: prints how many pixels of that
+# part of the window's client area (CLIENT_WIDTH x CLIENT_HEIGHT, framed as point_at
+# says) are dark, as the strokes of a text are; 0 where the area is bare.
+ink_at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW border=0 top=0
+  eval "$(geometry "$1")"
+  if [ "$E2E_FRAMED" = 1 ]; then
+    border=$(((WIDTH - $2) / 2))
+    top=$((HEIGHT - border - $3))
+  fi
+  wait_still "$1" 10
+  timeout 10 import -window "$1" -depth 8 "rgb:$work/ink.rgb" 2>/dev/null || fail "no picture of window $1"
+  python3 - "$work/ink.rgb" "$WIDTH" $((border + $4)) $((top + $5)) "$6" "$7" <<'EOF'
+import sys
+raw, width, x0, y0, w, h = sys.argv[1], *map(int, sys.argv[2:])
+screen = open(raw, "rb").read()
+dark = 0
+for y in range(y0, y0 + h):
+    for x in range(x0, x0 + w):
+        r, g, b = screen[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        dark += r + g + b < 300
+print(dark)
+EOF
+}
+# inside_screen WINDOW: the whole window (its frame too, where wine draws one) is on the
+# screen, which on the test display is all work area (no panels).
+inside_screen() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW screen_width screen_height
+  eval "$(geometry "$1")"
+  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_width" ] && [ $((Y + HEIGHT)) -le "$screen_height" ]
+}
+# wait_placed WINDOW: the window's place and size stay the same over five looks in a row
+# (a window just shown may still be moved to its place).
+e2e_placed_runs=0
+e2e_placed_last=""
+e2e_placed() {
+  local now
+  now=$(geometry "$1" 2>/dev/null | grep -v '^SCREEN') || return 1
+  if [ "$now" = "$e2e_placed_last" ]; then
+    e2e_placed_runs=$((e2e_placed_runs + 1))
+  else
+    e2e_placed_last=$now
+    e2e_placed_runs=1
+  fi
+  [ "$e2e_placed_runs" -ge 5 ]
+}
+wait_placed() {
+  e2e_placed_runs=0
+  e2e_placed_last=""
+  wait_for 10 "window $1 kept moving" e2e_placed "$1"
+}
+window_rect() {  # window_rect WINDOW: "W x H at (X, Y)", for messages
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(geometry "$1")"
+  echo "$WIDTH x $HEIGHT at ($X, $Y)"
+}
+
 # ---- transcript ------------------------------------------------------------------------------
 # The simulator's transcript: one JSON event a line ({"login": ..., "ok": ...}, {"line": ...}).
 # sent_lines TRANSCRIPT: the command lines that reached the base after the last successful

@@ -50,9 +50,11 @@ EXPECTED = {
     "registering": ["STEP 6/7"],
     "end": ["設定終了(X)"],
     "prompt": ["パスワード(P)", "OK", "キャンセル"],
+    # Asked again after the base refused the password: the prompt says so.
+    "refused prompt": ["パスワード(P)", "受け付けませんでした。", "OK", "キャンセル"],
     "message": [],
 }
-ROLE_OF_WINDOW = {"message": "alert", "prompt": "dialog"}
+ROLE_OF_WINDOW = {"message": "alert", "prompt": "dialog", "refused prompt": "dialog"}
 
 failures = []
 totals = {"captions": 0, "inputs": 0, "unnamed": 0}
@@ -455,6 +457,13 @@ def scenario_password(app, log):
     pump(1)
     check_window("prompt", prompt)
     check_tab_cycle("prompt", prompt, log)
+    # A wrong password: the base refuses it, and the prompt asked again tells so.
+    type_text("Wrong99")
+    key("Return")
+    gone(prompt, 10)
+    prompt = window(app, TITLE, 20, "dialog")
+    pump(1)
+    check_window("refused prompt", prompt)
     key("Escape")
     gone(prompt, 10)
     pump(0.5)

@@ -4,7 +4,8 @@
 # input (xdotool) and checked against the simulator's transcript.
 #
 #   tests/gtk/run.sh                        # every test
-#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, scale, a11y)
+#   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, end_close,
+#                                           # scale, too_large, a11y)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # The a11y test's walks: A11Y_RUNS (default "full password"; a walk named twice runs twice),
@@ -25,7 +26,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password scale a11y)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y)
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -70,6 +71,7 @@ start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
 title='VARNOXベース基本設定ウィザード'
 prompt_width=349  # the password prompt's client width
 prompt="=$prompt_width"
+refused_note='8 146 158 28'  # where the prompt says that the base refused the password
 # The controls' places on a page, relative to its client area (no window manager: the
 # window is its client area).
 next_x=459 next_y=350    # btnNext: panel at (3, 60), button at (408, 278), 97 x 25
@@ -215,12 +217,17 @@ test_password() {
   message=$(wait_active "$title" 5 small "$box")
   key Return
   wait_gone "$message" 5
-  # A wrong password: the base refuses it and the prompt asks again.
+  # A wrong password: the base refuses it and the prompt asks again, saying so beside its
+  # buttons (where the first asking shows nothing).
   wait_focus "$box" 5
+  [ "$(ink_at "$box" $prompt_width 178 $refused_note)" = 0 ] || fail "the first prompt already shows a note"
   type_text 'Wrong99'
   key Return
   wait_gone "$box" 10
   box=$(wait_active "$title" 20 "$prompt")
+  [ "$(ink_at "$box" $prompt_width 178 $refused_note)" -gt 20 ] ||
+    fail "the prompt asks again without a word that the base refused the password"
+  shot "$box" 15-password-refused
   type_text 'Admin99'
   key Return
   # The mode command fails: the failure's message, then the confirmation page again.
@@ -237,7 +244,7 @@ assert [e.get("ok") for e in admin][-2:] == [False, True], admin
 lines = [e["line"] for e in events if "line" in e]
 assert lines[-1].startswith("sys mode ") and "save sys" not in lines and "reboot" not in lines, lines
 EOF
-  pass "password prompt: a bad character's message, a refused password asked again, the right one logs in"
+  pass "password prompt: a bad character's message, a refused password asked again with a note, the right one logs in"
   pass "registration failure: its message, nothing saved"
   # The page is usable again: Escape asks, Yes ends.
   w=$(find_window '設定内容の登録' page)
@@ -250,6 +257,39 @@ EOF
   stop_sim
   [ "$code" = 0 ] || fail "the wizard ended with $code"
   pass "after the failure: Cancel asks and Yes ends the wizard with 0"
+}
+
+# ---- test: closing the end page -------------------------------------------------------------
+# On the end page the base has saved: the window manager's close finishes the run as the
+# finish button does (no question), and the status library has the finish and the line.
+test_end_close() {
+  start_base endclose --admin-password Admin99
+  start_wizard endclose
+  local w box code values=$work/endclose.config/registry
+  wait_active "$title" 30 page >/dev/null
+  key Return
+  wait_active 'VARNOXベースのセキュリティ設定' 30 >/dev/null
+  key alt+n
+  wait_active '接続回線の選択' 20 >/dev/null
+  key alt+c    # CATV: line type 1
+  key alt+n
+  wait_active 'VARNOXベースの動作モードの選択' 20 >/dev/null
+  key alt+n
+  wait_active '設定内容の登録' 20 >/dev/null
+  key alt+s
+  box=$(wait_active "$title" 20 "$prompt")
+  type_text 'Admin99'
+  key Return
+  w=$(wait_active 'ベース基本設定ウィザード終了' 60)
+  python3 tests/gtk/wmclose.py "$w"
+  poll_for 20 test -f "$work/endclose.rc" ||
+    fail "closing the end page did not end the wizard$([ -z "$(find_window "$title" small)" ] || echo ': a question came up')"
+  code=$(cat "$work/endclose.rc")
+  stop_sim
+  [ "$code" = 0 ] || fail "the wizard ended with $code after the end page was closed"
+  grep -qx '"Progress3"=dword:0000ffff' "$values" || fail "no finish (progress 65535) stored: $(cat "$values" 2>/dev/null)"
+  grep -qx '"AppInfo3"=dword:00000001' "$values" || fail "the line type (CATV) was not stored: $(cat "$values" 2>/dev/null)"
+  pass "end page closed: no question, the finish and the line type stored, exit 0"
 }
 
 # ---- test: the desktop's text size ----------------------------------------------------------
@@ -299,21 +339,21 @@ test_scale() {
   placed "$box" "the cancel question" "$w"
   key n
   wait_gone "$box" 5
-  # The user moves the page: the next pages come up where it was left.
-  xdotool windowmove "$w" 100 50
-  wait_for 5 "the start page did not move" at_place "$w" 100 50
+  # The user moves the page (wholly on the screen): the next pages come up where it was left.
+  xdotool windowmove "$w" 40 50
+  wait_for 5 "the start page did not move" at_place "$w" 40 50
   key Return
   busy=$(wait_window "$title" 10 any "$w")
   placed "$busy" "the busy window" screen
   w=$(wait_active 'VARNOXベースのセキュリティ設定' 30 page)
-  at_place "$w" 100 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
+  at_place "$w" 40 50 || fail "the security page is not where the start page was moved to: $(geometry "$w" | tr '\n' ' ')"
   key alt+n
   wait_active '接続回線の選択' 20 page >/dev/null
   key alt+n
   wait_active 'VARNOXベースの動作モードの選択' 20 page >/dev/null
   key alt+n
   w=$(wait_active '設定内容の登録' 20 page)
-  at_place "$w" 100 50 || fail "the confirmation page is not where the start page was moved to"
+  at_place "$w" 40 50 || fail "the confirmation page is not where the start page was moved to"
   grown "$w" "the confirmation page" "$E2E_PAGE_WIDTH" "$E2E_PAGE_HEIGHT"
   key alt+s
   prompt=$(wait_active "$title" 20 small)
@@ -336,6 +376,38 @@ test_scale() {
   stop_sim
   [ "$code" = 0 ] || fail "the wizard ended with $code"
   pass "text scale 1.5: pages, busy window, prompt and message boxes grown and centred; a moved page's place kept"
+}
+
+# ---- test: a page larger than the screen ----------------------------------------------------------
+# At text scale 2 the page (1264 x 846) would not fit the 1024 x 768 screen: it is drawn
+# smaller, whole on the screen, as are the busy window and the cancel question's page.
+test_too_large() {
+  start_base large --reply-delay-ms 300
+  start_program large env GDK_DPI_SCALE=2 "$bin/vxsyswiz" --program-dir "$prog"
+  local w busy box code saved_width=$E2E_PAGE_WIDTH
+  # Wider than the busy window at start-up (636 pixels at this scale), narrower than a
+  # page drawn small enough to fit.
+  E2E_PAGE_WIDTH=700
+  w=$(wait_window "$title" 30 page)
+  wait_placed "$w"
+  inside_screen "$w" || fail "the start page at text scale 2 is $(window_rect "$w"), not on the screen"
+  shot "$w" 34-text-scale-2-start
+  wait_focus "$w" 10
+  key Return
+  busy=$(wait_window "$title" 10 any "$w")
+  wait_placed "$busy"
+  inside_screen "$busy" || fail "the busy window is $(window_rect "$busy"), not on the screen"
+  w=$(wait_active 'VARNOXベースのセキュリティ設定' 30 page)
+  wait_placed "$w"
+  inside_screen "$w" || fail "the security page is $(window_rect "$w"), not on the screen"
+  key Escape
+  box=$(wait_active "$title" 10 any "$w")
+  key Return
+  code=$(wait_exit large 20)
+  stop_sim
+  E2E_PAGE_WIDTH=$saved_width
+  [ "$code" = 0 ] || fail "the wizard ended with $code"
+  pass "text scale 2 on a smaller screen: the pages and the busy window whole on the screen"
 }
 
 # ---- test: the accessibility walk (a11ywalk.py), each run on an accessibility bus of its own --

@@ -320,6 +320,54 @@ TEST_F(FormTest, CloseRequestCanBeRefused) {
     EXPECT_TRUE(App().Terminated()) << "closing the main form ends the program";
 }
 
+// Every form is shown inside the work area, wherever it was put and however large it is:
+// moved as little as it takes, and one too large for the area at the area's top left.
+TEST_F(FormTest, ShownFormsStayInsideTheWorkArea) {
+    struct PlaceCase {
+        const char* layout;
+        Rect workArea;
+        int left, top;           // where the program put it (a centred form: ignored)
+        int wantLeft, wantTop;   // -1: against the far edge of the area
+    };
+    const PlaceCase cases[] = {
+        {"frmStart", {0, 0, 1024, 768}, 100, 50, 100, 50},     // inside: left alone
+        {"frmStart", {0, 30, 1024, 738}, -40, 10, 0, 30},      // off the top left, under a panel
+        {"frmStart", {0, 0, 1024, 768}, 900, 700, -1, -1},     // off the bottom right
+        {"frmStart", {0, 0, 600, 400}, 20, 20, 0, 0},          // larger than the area
+        {"frmSplash", {0, 0, 300, 600}, 0, 0, 0, -2},          // centred, but wider than the area
+        {"frmLogin", {100, 0, 924, 768}, 0, 0, -2, -2},        // centred in the area, not the screen
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.layout + (" in " + std::to_string(c.workArea.Width) + "x" + std::to_string(c.workArea.Height)));
+        user.SetWorkArea(c.workArea);
+        Form& form = Build(c.layout);
+        form.SetLeft(c.left);
+        form.SetTop(c.top);
+        form.Show();
+        const Rect r = form.Bounds();
+        const auto expected = [](int want, int start, int room, int size) {
+            if (want == -1) return start + room - size;
+            if (want == -2) return start + (room - size) / 2;
+            return want;
+        };
+        EXPECT_EQ(r.Left, expected(c.wantLeft, c.workArea.Left, c.workArea.Width, r.Width));
+        EXPECT_EQ(r.Top, expected(c.wantTop, c.workArea.Top, c.workArea.Height, r.Height));
+        App().DestroyForm(form);
+    }
+}
+
+TEST_F(FormTest, OwnerIsForgottenWithTheOwner) {
+    Form& page = Build("frmStart");
+    Form& busy = Build("frmSplash");
+    busy.SetOwner(&page);
+    EXPECT_EQ(busy.Owner(), &page);
+    busy.SetOwner(&busy);
+    EXPECT_EQ(busy.Owner(), nullptr) << "a form is never its own owner";
+    busy.SetOwner(&page);
+    App().DestroyForm(page);
+    EXPECT_EQ(busy.Owner(), nullptr);
+}
+
 TEST_F(FormTest, RunLoopServesPostedInputUntilTerminated) {
     Form& page = Build("frmSetting");
     page.Show();

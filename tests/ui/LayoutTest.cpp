@@ -81,6 +81,15 @@ TEST_F(LayoutTest, ReferencesAndSettingsOfThePasswordPrompt) {
     EXPECT_EQ(pw.GetFont().Name, "ＭＳ ゴシック");
     EXPECT_EQ(dialog.Get<Button>("btnOK").GetModalResult(), ModalResult::Ok);
     EXPECT_EQ(dialog.BorderIcons(), unsigned(IconSystemMenu));
+    // The note of a refused password: hidden at first, beside the buttons, not under them
+    // and not out of the dialog.
+    auto& note = dialog.Get<Label>("lblRefused");
+    EXPECT_FALSE(note.Visible());
+    EXPECT_TRUE(note.WordWrap());
+    const Rect n = note.Bounds(), ok = dialog.Get<Button>("btnOK").Bounds();
+    EXPECT_LE(n.Left + n.Width, ok.Left);
+    EXPECT_GE(n.Top, box.Bounds().Top + box.Bounds().Height);
+    EXPECT_LE(n.Top + n.Height, dialog.ClientSize().Height);
 
     // Centred on the 1024 x 768 screen by its outer size when shown.
     dialog.Show();

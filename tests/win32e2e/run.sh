@@ -7,7 +7,9 @@
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
 #                                         # retry_typeahead, service_account, a11y, c_locale,
-#                                         # and scale.sh's dpi_192, text_scale, dpi_144)
+#                                         # scale.sh's dpi_192, text_scale, dpi_144, and
+#                                         # pages.sh's end_close, busy_above, too_large,
+#                                         # refused_password)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -28,7 +30,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  a11y dpi_192 text_scale c_locale)
+  a11y dpi_192 text_scale c_locale end_close busy_above too_large refused_password)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -480,6 +482,7 @@ test_service_account() {
 . tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page
 . tests/win32e2e/clocale.sh  # test_c_locale: the wizard on a system set to another language
 . tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
+. tests/win32e2e/pages.sh  # end_close, busy_above, too_large, refused_password
 
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }

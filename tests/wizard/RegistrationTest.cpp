@@ -44,6 +44,7 @@ protected:
         WizardFixture::SetUp();
         barPositions.clear();
         prompts = 0;
+        promptNotes.clear();
     }
 
     TfrmSetting& OpenConfirmation(const Choices& c) {
@@ -69,6 +70,8 @@ protected:
             if (form.Name() != "frmLogin") return;
             auto& dialog = static_cast<TfrmLogin&>(form);
             EXPECT_EQ(dialog.txtPW.Text(), "");
+            // What the prompt says of the last password: nothing, or that it was refused.
+            promptNotes.push_back(dialog.lblRefused.Visible() ? dialog.lblRefused.Caption() : "");
             if (prompts >= passwords.size()) {
                 ui::input::Click(dialog.btnCancel);
                 return;
@@ -119,6 +122,7 @@ protected:
     }
 
     size_t prompts = 0;
+    std::vector<std::string> promptNotes;
 };
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -202,7 +206,9 @@ TEST_F(Registration, EachPathSendsItsCommandsInOrder) {
     }
 }
 
-TEST_F(Registration, RefusedAdministratorPasswordIsAskedAgainSilently) {
+// Asked again with no message box in between, but with a note on the prompt itself: a
+// mistyped password is told from a click that did nothing.
+TEST_F(Registration, RefusedAdministratorPasswordIsAskedAgainWithANote) {
     StartBase({"--admin-password", AdminPassword});
     if (HasFatalFailure()) return;
     AnswerPrompts({"Wrong1", "Wrong2", AdminPassword});
@@ -210,6 +216,8 @@ TEST_F(Registration, RefusedAdministratorPasswordIsAskedAgainSilently) {
     Execute(page);
 
     EXPECT_EQ(prompts, 3u);
+    const std::string refused = "VARNOXがパスワードを\n受け付けませんでした。";
+    EXPECT_EQ(promptNotes, (std::vector<std::string>{"", refused, refused}));
     EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(MessageTexts());
     const std::vector<std::string> received = Received();
     ASSERT_GE(received.size(), 4u);

@@ -230,6 +230,12 @@ double DesktopTextScale() {
 }  // namespace
 
 double TextScale() { return textScale; }
+bool LimitTextScale(double most) {
+    most = std::max(most, 1.0);
+    if (most >= textScale) return false;
+    textScale = most;
+    return true;
+}
 int Scaled(int pixels) { return textScale == 1.0 ? pixels : int(std::lround(pixels * textScale)); }
 int Unscaled(int pixels) { return textScale == 1.0 ? pixels : int(std::lround(pixels / textScale)); }
 

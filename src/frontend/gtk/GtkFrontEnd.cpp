@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -138,6 +140,9 @@ void GtkFrontEnd::ShowForm(Form& form, bool modal) {
         // A modal form stays above the window it was opened from.
         GtkWindow* owner = WindowOf(App().OwnerFormFor(nullptr));
         if (owner && GTK_WIDGET(owner) != window) gtk_window_set_transient_for(GTK_WINDOW(window), owner);
+    } else if (GtkWindow* owner = WindowOf(form.Owner()); owner && GTK_WIDGET(owner) != window) {
+        // Kept above its owner by the window manager (the busy window above its page).
+        gtk_window_set_transient_for(GTK_WINDOW(window), owner);
     }
     ApplyProperty(form, Property::Bounds);
     ExposeShown(form, modal);
@@ -249,6 +254,21 @@ Size GtkFrontEnd::ScreenSize() {
     // The model places its windows in the layouts' units, which the desktop's text size
     // grows: a form centred on a screen of this size is centred once it has grown.
     return {Unscaled(area.width), Unscaled(area.height)};
+}
+
+Rect GtkFrontEnd::WorkArea() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return FrontEnd::WorkArea();
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    // Rounded inwards, so that a window placed inside it in layout units is inside it.
+    const double scale = TextScale();
+    const int left = int(std::ceil(area.x / scale)), top = int(std::ceil(area.y / scale));
+    const int right = int(std::floor((area.x + area.width) / scale));
+    const int bottom = int(std::floor((area.y + area.height) / scale));
+    return {left, top, right - left, bottom - top};
 }
 
 void GtkFrontEnd::SetCursor(Cursor cursor) { ApplyCursor(cursor); }

@@ -41,6 +41,7 @@ public:
     void InputHoldEnded() override;
     void WaitForInput() override;
     Size ScreenSize() override;
+    Rect WorkArea() override;
     void SetCursor(Cursor cursor) override;
     FrameExtents Frame(const Form& form) override;
 

@@ -131,6 +131,8 @@ void ExposeMessageBox(GtkWidget* window, const std::string& text);
 // window grows by it, places and sizes as well as fonts, as a program on Windows does
 // with the DPI. Exactly 1 at 96 dpi, where nothing changes.
 double TextScale();
+// Lowers the text scale to at most this (never below 1); true when it changed.
+bool LimitTextScale(double most);
 int Scaled(int pixels);
 int Unscaled(int pixels);
 

@@ -3,6 +3,7 @@
 // shows a property (Applier), one which style it takes (Styler). Every container is a
 // GtkFixed, so each control sits at its layout's place and size.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ui/Application.h"
@@ -199,7 +200,39 @@ void SetChildBounds(Peer& peer) {
     gtk_widget_set_size_request(peer.widget, std::max(Scaled(width), 1), std::max(Scaled(height), 1));
 }
 
+// The work area of the monitor the forms go on, in screen pixels.
+GdkRectangle WorkAreaPixels() {
+    GdkRectangle area{0, 0, 0, 0};
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+// A form that would not fit the work area at the desktop's text size lowers that size
+// for every form (in eighths, as the desktop's own steps): a page grown beyond a small
+// screen is drawn smaller rather than cut off. True when it did.
+bool FitTextScale(const Form& form) {
+    const Size client = form.ClientSize();
+    const GdkRectangle area = WorkAreaPixels();
+    if (client.Width <= 0 || client.Height <= 0 || area.width <= 0 || area.height <= 0) return false;
+    const double fits = std::min(double(area.width) / client.Width, double(area.height) / client.Height);
+    return LimitTextScale(std::floor(fits * 8.0) / 8.0);
+}
+
+void RescaleTree(Control& c) {
+    ApplyProperty(c, Property::Bounds);
+    ApplyStyle(c);
+    if (GtkWidget* widget = WidgetOf(&c)) gtk_widget_queue_draw(widget);
+    for (auto& child : c.Children()) RescaleTree(*child);
+}
+
 void SetFormBounds(Form& form, Peer& peer) {
+    if (FitTextScale(form)) {
+        for (Form* each : App().Forms()) RescaleTree(*each);
+        return;
+    }
     const Size client = form.ClientSize();
     gtk_widget_set_size_request(peer.fixed, Scaled(client.Width), Scaled(client.Height));
     // The place grows with the size, as the screen the model centres on is measured in

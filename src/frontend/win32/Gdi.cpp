@@ -58,7 +58,60 @@ UINT TextScalePercent() {
     return percent;
 }
 
-UINT LayoutDpi(UINT screenDpi) { return UINT(MulDiv(int(screenDpi), int(TextScalePercent()), 100)); }
+namespace {
+
+// The most a layout may be grown to for every form to fit the work area; 0: no limit.
+UINT fittingDpi = 0;
+// The largest client area of a framed form so far, and the largest frame: what must fit.
+Size largestClient;
+SIZE largestFrame{0, 0};
+
+}  // namespace
+
+UINT LayoutDpi(UINT screenDpi) {
+    const UINT dpi = UINT(MulDiv(int(screenDpi), int(TextScalePercent()), 100));
+    return fittingDpi != 0 && fittingDpi < dpi ? fittingDpi : dpi;
+}
+
+RECT WorkAreaPixels() {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT r{};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
+        r = info.rcWork;
+    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+        r = {};
+    // A work area not known yet (the desktop still starting) or implausibly small next to
+    // the screen: the screen.
+    if (r.right - r.left < screenWidth / 2 || r.bottom - r.top < screenHeight / 2)
+        r = {0, 0, screenWidth, screenHeight};
+    return r;
+}
+
+bool FitLayoutDpi(const Form& form) {
+    const Size client = form.ClientSize();
+    if (client.Width <= 0 || client.Height <= 0 || form.GetBorderStyle() == BorderStyle::None) return false;
+    // The frame is the system's at the screen's DPI, whatever the layout's.
+    const RECT frame = AdjustedWindowRect(0, 0, FormStyle(form), FormExStyle(form), SystemDpi());
+    largestClient = {std::max(largestClient.Width, client.Width), std::max(largestClient.Height, client.Height)};
+    largestFrame = {std::max(largestFrame.cx, frame.right - frame.left), std::max(largestFrame.cy, frame.bottom - frame.top)};
+    // Worked out afresh each time from the work area as it is now, so that a work area
+    // that changes (or was not yet known) is followed.
+    const RECT work = WorkAreaPixels();
+    const int roomWidth = (work.right - work.left) - largestFrame.cx;
+    const int roomHeight = (work.bottom - work.top) - largestFrame.cy;
+    if (roomWidth <= 0 || roomHeight <= 0) return false;
+    // Never smaller than the layouts were drawn: a screen too small even for that gets
+    // the window at its top left (the model keeps it there).
+    const UINT fits = UINT(std::max(
+        96, std::min(roomWidth * 96 / largestClient.Width, roomHeight * 96 / largestClient.Height)));
+    const UINT natural = UINT(MulDiv(int(SystemDpi()), int(TextScalePercent()), 100));
+    const UINT cap = fits < natural ? fits : 0;
+    if (cap == fittingDpi) return false;
+    fittingDpi = cap;
+    return true;
+}
 
 UINT WindowDpi(HWND hwnd) {
     static const auto fn = User32Function<GetDpiForWindowFn>("GetDpiForWindow");

@@ -127,7 +127,16 @@ UINT SystemDpi();
 // Windows' "make text bigger" (TextScaleFactor, percent, 100 to 225), read once; 100
 // where the system has no such setting.
 UINT TextScalePercent();
+// Never above the DPI at which the largest form seen so far still fits the work area
+// (FitLayoutDpi): a page grown by a large text size on a small screen is drawn smaller
+// rather than cut off.
 UINT LayoutDpi(UINT screenDpi);
+// Limits the layout DPI of every form, if need be, so that the largest framed form so far
+// (this one counted) fits the work area as it is now; true when the limit changed (the
+// forms made so far are then laid out again).
+bool FitLayoutDpi(const Form& form);
+// The work area of the screen, in screen pixels.
+RECT WorkAreaPixels();
 // The layout DPI of screen coordinates (window places, the screen's size).
 inline UINT ScreenLayoutDpi() { return LayoutDpi(SystemDpi()); }
 UINT DpiOf(const Control& control);  // its form's layout DPI

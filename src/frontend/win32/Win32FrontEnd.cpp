@@ -109,6 +109,10 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
         // A modal form stays above the window it was opened from.
         HWND owner = HwndOf(App().OwnerFormFor(nullptr));
         if (owner != hwnd) SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, LONG_PTR(owner));
+    } else if (HWND owner = HwndOf(form.Owner()); owner && owner != hwnd) {
+        // An owned window stays above its owner (the busy window above its page), also
+        // when the owner is clicked.
+        SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, LONG_PTR(owner));
     }
     ApplyProperty(form, Property::Bounds);
     ApplyTabStyles(form);
@@ -217,6 +221,16 @@ void Win32FrontEnd::WaitForInput() { MsgWaitForMultipleObjectsEx(0, nullptr, INF
 Size Win32FrontEnd::ScreenSize() {
     const UINT dpi = ScreenLayoutDpi();
     return {Unscale(GetSystemMetrics(SM_CXSCREEN), dpi), Unscale(GetSystemMetrics(SM_CYSCREEN), dpi)};
+}
+
+Rect Win32FrontEnd::WorkArea() {
+    const UINT dpi = ScreenLayoutDpi();
+    const RECT r = WorkAreaPixels();
+    // Rounded inwards, so that a window placed inside it in layout pixels is inside it.
+    const auto up = [dpi](LONG v) { return int((v * 96 + LONG(dpi) - 1) / LONG(dpi)); };
+    const auto down = [dpi](LONG v) { return int(v * 96 / LONG(dpi)); };
+    const int left = up(r.left), top = up(r.top), right = down(r.right), bottom = down(r.bottom);
+    return {left, top, right - left, bottom - top};
 }
 
 void Win32FrontEnd::SetCursor(Cursor cursor) {

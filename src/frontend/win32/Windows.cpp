@@ -12,6 +12,7 @@
 #include "ui/ControlVisitor.h"
 #include "ui/Controls.h"
 #include "frontend/win32/Internal.h"
+#include "ui/Application.h"
 
 namespace ui::win32 {
 
@@ -46,15 +47,40 @@ void ChildBounds(Control& c, HWND hwnd, int extraHeight = 0) {
                  Scale(r.Height + extraHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void FormBounds(Form& form, HWND hwnd);
+
+// The layout DPI was lowered for a form that would not fit the work area: every form
+// made so far is laid out again at it.
+void RelayoutForms() {
+    for (Form* form : App().Forms()) {
+        Peer* peer = PeerOf(*form);
+        HWND hwnd = HwndOf(form);
+        if (!peer || !hwnd) continue;
+        peer->dpi = LayoutDpi(WindowDpi(hwnd));
+        FormBounds(*form, hwnd);
+        RelayoutChildren(*form);
+    }
+}
+
 void FormBounds(Form& form, HWND hwnd) {
+    if (FitLayoutDpi(form)) return RelayoutForms();
     const UINT dpi = DpiOf(form);
     const Size client = form.ClientSize();
     // The frame is the system's, at the screen's DPI; the client area is the layout's.
     const RECT outer = AdjustedWindowRect(Scale(client.Width, dpi), Scale(client.Height, dpi), FormStyle(form),
                                           FormExStyle(form), WindowDpi(hwnd));
     const UINT screenDpi = ScreenLayoutDpi();
-    SetWindowPos(hwnd, nullptr, Scale(form.Left(), screenDpi), Scale(form.Top(), screenDpi), outer.right - outer.left,
-                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    int x = Scale(form.Left(), screenDpi), y = Scale(form.Top(), screenDpi);
+    if (form.Visible() && !IsWindowVisible(hwnd)) {
+        // The model puts a form inside the work area as it is shown; what its layout
+        // pixels lose in rounding is not let out of it either. A window the user drags
+        // later goes where the user takes it.
+        const RECT work = WorkAreaPixels();
+        x = std::max(int(work.left), std::min(x, int(work.right) - width));
+        y = std::max(int(work.top), std::min(y, int(work.bottom) - height));
+    }
+    SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ApplyEnabledTree(Control& c) {

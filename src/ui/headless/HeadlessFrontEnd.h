@@ -86,6 +86,8 @@ public:
     void ClearScript();
 
     void SetScreenSize(Size s) { screen_ = s; }
+    // The work area: the whole screen unless set (a desktop panel along an edge).
+    void SetWorkArea(Rect area) { workArea_ = area; }
 
     // ---- FrontEnd ----
     void CreatePeer(Control& control) override;
@@ -99,6 +101,7 @@ public:
     bool ProcessOne() override;
     void WaitForInput() override;
     Size ScreenSize() override { return screen_; }
+    Rect WorkArea() override { return workArea_.Width > 0 ? workArea_ : Rect{0, 0, screen_.Width, screen_.Height}; }
     void SetCursor(Cursor) override {}
     FrameExtents Frame(const Form& form) override;
 
@@ -110,6 +113,7 @@ private:
     int pumps_ = 0;
     int stalls_ = 0;
     Size screen_{1024, 768};
+    Rect workArea_;
     bool installed_ = false;
 };
 
