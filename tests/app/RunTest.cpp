@@ -15,6 +15,7 @@
 #include "common/AccountScramble.h"
 #include "common/Environment.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
 #include "support/SimulatedBase.h"
@@ -67,7 +68,7 @@ TEST_F(RunTest, StartUpPlacesTheStartPageAndCancelShutsDown) {
         const ui::Size screen = ui::App().ScreenSize();
         EXPECT_EQ(placed.Left, c.centredX ? (screen.Width - placed.Width) / 2 : 120);
         EXPECT_EQ(placed.Top, c.centredY ? (screen.Height - placed.Height) / 2 : 80);
-        EXPECT_EQ(Qln.QlnGetOsVersion(), 0) << "the device library is unloaded at the end";
+        EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0) << "the device library is unloaded at the end";
     }
     EXPECT_EQ(std::string(WizardState.IniPath), (TempDir() / "VARNOX.INI").string());
     // Only the first run had /debug; its start line shows the code of /winnt.

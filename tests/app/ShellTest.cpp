@@ -8,6 +8,7 @@
 #include "app/Splash.h"
 #include "pages/Start.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Start.h"
@@ -267,15 +268,15 @@ struct StatusCalls {
 
 TEST_F(StartEndPageTest, FinishButtonReportsToTheStatusLibraryOnceAndEndsTheProgram) {
     IdleHost host;
-    Vxt.VxtSetProgress = StatusCalls::SetProgress;
-    Vxt.VxtSetAppInfo = StatusCalls::SetAppInfo;
+    LinkTransport().StatusEntriesForTesting().VxtSetProgress = StatusCalls::SetProgress;
+    LinkTransport().StatusEntriesForTesting().VxtSetAppInfo = StatusCalls::SetAppInfo;
     WizardState.LineType = 2;
     TfrmEnd& end = EnsurePage(frmEnd);
     end.Show();
     ui::input::Click(end.btnNext);
     ui::input::Click(end.btnNext);
     ui::input::PressEnter(end);
-    Vxt = UnboundStatusEntries();
+    LinkTransport().StatusEntriesForTesting() = UnboundStatusEntries();
     EXPECT_EQ(StatusCalls::progressCalls, 1);
     EXPECT_EQ(StatusCalls::index, 3);
     EXPECT_EQ(StatusCalls::progressValue, 0xFFFF);

@@ -18,6 +18,7 @@
 #include "app/Splash.h"
 #include "common/AccountScramble.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "pages/Basesecurity.h"
@@ -240,7 +241,7 @@ TEST_F(SecurityPageOnBase, WindowsAnswerWhileTheLibraryWaitsForTheLogin) {
     ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
     EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
     EXPECT_TRUE(ui::App().Terminated());
-    EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
 }
 
 TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesItUp) {
@@ -272,7 +273,7 @@ TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesIt
         ASSERT_TRUE(asked) << "no messages processed while the command waited";
         ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
         EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
-        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
         if (answer == ui::ModalResult::No) {
             EXPECT_FALSE(ui::App().Terminated());
             EXPECT_EQ(WizardState.SecurityState, 0);

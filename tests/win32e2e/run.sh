@@ -6,7 +6,8 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account, a11y, c_locale,
+#                                         # retry_typeahead, service_account, silent_login,
+#                                         # a11y, c_locale,
 #                                         # and scale.sh's dpi_192, text_scale, dpi_144)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
@@ -28,7 +29,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  a11y dpi_192 text_scale c_locale)
+  silent_login a11y dpi_192 text_scale c_locale)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -475,6 +476,43 @@ test_service_account() {
   cancel_with_yes account "$w"
   stop_sim
   pass "Retry after the file was mended: the probe logs in"
+}
+
+# ---- test: Yes while the probe's login waits for a base that never answers it ----------------
+# The device library's login waits 10 s for a prompt that never comes. Yes on the cancel
+# question meanwhile: the windows go at once, the process ends, and a second start half a
+# second later opens the wizard instead of being told that it is running.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+e2e_wizard_window() { e2e_window_found "$title" || e2e_window_found "$security"; }
+test_silent_login() {
+  start_sim silent --fault login=silent
+  start_wizard silent
+  local w busy box yes gone code
+  w=$(start_page)
+  key Return   # the start page's Next: the probe's login begins
+  busy=$(wait_window "$title" 20 small)
+  sleep 1
+  activate "$busy"
+  key alt+F4   # the close request on the busy window: the cancel question
+  box=$(wait_window "$title" 10 small "$busy")
+  activate "$box"
+  key Return   # Yes
+  yes=$(now_ms)
+  while e2e_wizard_window && [ $(($(now_ms) - yes)) -lt 15000 ]; do sleep 0.02; done
+  gone=$(($(now_ms) - yes))
+  [ "$gone" -le 500 ] || fail "silent login: the windows went $gone ms after Yes (at most 500 ms)"
+  pass "silent login: the windows gone $gone ms after Yes"
+  sleep 0.5
+  start_wizard silent2
+  poll_for 30 e2e_window_found "$title" page ||
+    fail "silent login: a second start found no start page ($(cat "$work/silent2.out" 2>/dev/null))"
+  [ ! -f "$work/silent2.rc" ] || fail "silent login: the second start ended with $(cat "$work/silent2.rc")"
+  code=$(wait_exit silent 5)
+  [ "$code" = 0 ] || fail "silent login: the wizard ended with $code after Yes"
+  pass "silent login: the first wizard ended with 0, a second start half a second after Yes opens the wizard"
+  w=$(start_page)
+  cancel_with_yes silent2 "$w"
+  stop_sim
 }
 
 . tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page
