@@ -158,38 +158,37 @@ test_account() {
 }
 
 # ---- silentlogin --------------------------------------------------------------------------------
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 e2e_process_gone() { ! kill -0 "$1" 2>/dev/null; }
-any_window() { [ -n "$(find_window "$title")$(find_window 'VARNOXベースのセキュリティ設定')" ]; }
 test_silentlogin() {
-  local prog=$work/silentlogin.prog w busy box yes gone first
+  local prog=$work/silentlogin.prog gone first code=0
   mkdir -p "$prog"
   account_lines >"$prog/VARNOX.INI"
   # Takes the connection, never shows its login prompt: the library's login waits 10 s.
   start_base silentlogin --fault login=silent
   start_wizard silentlogin "$prog"
   first=$wizard_pid
-  w=$(wait_window "$title" 30 page)
+  wait_window "$title" 30 page >/dev/null
   settle
+  # The busy window's close box during the login, Yes, and the time to the windows gone:
+  # one process, started before the login (tests/e2e/yesduringbusy.py).
+  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" 'VARNOXベースのセキュリティ設定' \
+    >"$work/gone.ms" 2>"$work/yes.err" &
+  local driver=$!
+  e2e_track "$driver"
+  wait_file "$work/watching" 30 "the Yes driver did not start"
   key Return   # the start page's Next: the probe's login begins
-  busy=$(wait_window "$title" 10 small)
-  settle 1
-  # The busy window's close box: the cancel question, answered Yes.
-  python3 tests/gtk/wmclose.py "$busy"
-  box=$(wait_active "$title" 10 small "$busy")
-  xdotool key Return
-  yes=$(now_ms)
-  while any_window && [ $(( $(now_ms) - yes )) -lt 10000 ]; do sleep 0.02; done
-  gone=$(( $(now_ms) - yes ))
+  wait "$driver" || code=$?
+  [ "$code" = 0 ] || fail "Yes during the login: $(cat "$work/yes.err") (exit $code)"
+  gone=$(cat "$work/gone.ms")
   [ "$gone" -le 500 ] || fail "the windows went ${gone} ms after Yes (at most 500 ms)"
   pass "Yes during a login the base never answers: the windows gone ${gone} ms after it"
-  poll_for 1 e2e_process_gone "$first" || fail "the wizard still runs a second after its windows went"
-  # A second start within a second: the wizard's start page, not the running-copy message.
+  # A second start at once: the wizard's start page, not the running-copy message.
   start_wizard silentlogin2 "$prog"
-  w=$(wait_window "$title" 20 page) ||
+  poll_for 1 e2e_process_gone "$first" || fail "the wizard still runs a second after its windows went"
+  wait_window "$title" 20 page >/dev/null ||
     fail "a second start after Yes found no start page: $(cat "$work/silentlogin2.out")"
   running || fail "the second start ended: $(cat "$work/silentlogin2.out")"
-  pass "a second start half a second later opens the wizard"
+  pass "a second start as the windows went opens the wizard; the first wizard had ended"
   kill "$wizard_pid" 2>/dev/null || true
   wait "$wizard_pid" 2>/dev/null || true
   stop_sim

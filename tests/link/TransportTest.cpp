@@ -162,6 +162,7 @@ TEST_F(TransportTest, CallsDuringAnOpenAreRefused) {
     };
     std::vector<Seen> seen;
     host.onWait = [&] {
+        if (seen.size() == 3) return true;  // released: the open may return any moment
         char c = 0;
         seen.push_back({LinkTransport().Status(&StatusLibraryEntries::VxtGetMode),
                         LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_SendBuffer, "x\r", 2),
@@ -173,7 +174,7 @@ TEST_F(TransportTest, CallsDuringAnOpenAreRefused) {
     BaseLink base;
     EXPECT_EQ(Connect(base), ConnectOk);
     host.onWait = nullptr;
-    ASSERT_GE(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) {
         EXPECT_EQ(s.mode, 0);
         EXPECT_EQ(s.send, 0);
