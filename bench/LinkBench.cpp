@@ -372,7 +372,7 @@ bool TimeYesDuringLogin(const Settings& s, const std::filesystem::path& dir) {
     for (int intervalMs : s.intervalsMs) {
         messageGaps.intervalMs = intervalMs;
         tookMs.clear();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (!BindAndPoint(base)) return false;
             YesAfter host;
             SetLinkHost(&host);

@@ -2,6 +2,7 @@
 // shut-down, the hint bar, and the start and end pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "AppFixture.h"
@@ -177,7 +178,10 @@ TEST_F(CancelQuestionTest, OnlyYesShutsDownAnyOtherAnswerLeavesPageAndHistoryAlo
     ui::input::PressEscape(start);
     EXPECT_TRUE(ui::App().Terminated());
     EXPECT_EQ(host.host.GetWindowState(), ui::WindowState::Minimized);
-    EXPECT_TRUE(start.Visible());  // the page itself was never closed
+    // The page itself was never closed (it is still the application's), only hidden with
+    // every window as the wizard ends, before the libraries are given their pause.
+    EXPECT_FALSE(start.Visible());
+    EXPECT_NE(std::find(ui::App().Forms().begin(), ui::App().Forms().end(), &start), ui::App().Forms().end());
 }
 
 TEST_F(CancelQuestionTest, YesDuringABaseOperationWaitsUntilTheOutermostEnds) {

@@ -59,8 +59,8 @@ TEST_F(StartUpTest, ExceptionEndingTheRunUnbindsTheLibraries) {
         std::filesystem::copy_file(bin / file, TempDir() / file);
     }
     bool thrown = false;
-    front.OnPump = [&] {
-        if (thrown || LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion) == 0) return;
+    front.OnIdle = [&]() -> bool {
+        if (thrown || LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion) == 0) return false;
         thrown = true;
         throw std::runtime_error("display connection lost");
     };
