@@ -480,38 +480,36 @@ test_service_account() {
 
 # ---- test: Yes while the probe's login waits for a base that never answers it ----------------
 # The device library's login waits 10 s for a prompt that never comes. Yes on the cancel
-# question meanwhile: the windows go at once, the process ends, and a second start half a
-# second later opens the wizard instead of being told that it is running.
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-e2e_wizard_window() { e2e_window_found "$title" || e2e_window_found "$security"; }
+# question meanwhile (the busy window's close request, Enter on the question): the windows
+# go at once, the process ends, and a second start straight after opens the wizard
+# instead of being told that it is running. The close request, the Yes and the timing come
+# from one process (tests/e2e/yesduringbusy.py): every xdotool run can take a second on a
+# loaded machine, long enough for the login to run out first.
+e2e_wizard_gone() { [ -f "$work/$1.rc" ]; }
 test_silent_login() {
   start_sim silent --fault login=silent
   start_wizard silent
-  local w busy box yes gone code
-  w=$(start_page)
+  local gone code=0
+  start_page >/dev/null
+  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" "$security" >"$work/gone.ms" 2>"$work/yes.err" &
+  local driver=$!
+  e2e_track "$driver"
+  wait_file "$work/watching" 30 "the Yes driver did not start"
   key Return   # the start page's Next: the probe's login begins
-  busy=$(wait_window "$title" 20 small)
-  sleep 1
-  activate "$busy"
-  key alt+F4   # the close request on the busy window: the cancel question
-  box=$(wait_window "$title" 10 small "$busy")
-  activate "$box"
-  key Return   # Yes
-  yes=$(now_ms)
-  while e2e_wizard_window && [ $(($(now_ms) - yes)) -lt 15000 ]; do sleep 0.02; done
-  gone=$(($(now_ms) - yes))
+  wait "$driver" || code=$?
+  [ "$code" = 0 ] || fail "silent login: $(cat "$work/yes.err") (exit $code)"
+  gone=$(cat "$work/gone.ms")
   [ "$gone" -le 500 ] || fail "silent login: the windows went $gone ms after Yes (at most 500 ms)"
   pass "silent login: the windows gone $gone ms after Yes"
-  sleep 0.5
   start_wizard silent2
+  poll_for 1 e2e_wizard_gone silent || fail "silent login: the wizard still ran a second after its windows went"
+  code=$(cat "$work/silent.rc")
+  [ "$code" = 0 ] || fail "silent login: the wizard ended with $code after Yes"
   poll_for 30 e2e_window_found "$title" page ||
     fail "silent login: a second start found no start page ($(cat "$work/silent2.out" 2>/dev/null))"
   [ ! -f "$work/silent2.rc" ] || fail "silent login: the second start ended with $(cat "$work/silent2.rc")"
-  code=$(wait_exit silent 5)
-  [ "$code" = 0 ] || fail "silent login: the wizard ended with $code after Yes"
-  pass "silent login: the first wizard ended with 0, a second start half a second after Yes opens the wizard"
-  w=$(start_page)
-  cancel_with_yes silent2 "$w"
+  pass "silent login: the first wizard ended with 0 as its windows went, a second start then opens the wizard"
+  cancel_with_yes silent2 "$(start_page)"
   stop_sim
 }
 
