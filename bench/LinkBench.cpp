@@ -392,8 +392,8 @@ bool TimeYesDuringLogin(const Settings& s, const std::filesystem::path& dir) {
             BindStatusLibrary(0);
             while (LinkTransport().Opening()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::printf("Yes during a login the base never answers, messages every %d ms: the link lets go %.1f ms "
-                    "after the Yes (median of %zu; longest %.1f ms)\n",
+        std::printf("Yes during a login the base never answers, messages every %d ms: the link lets go %.3f ms "
+                    "after the Yes (median of %zu; longest %.3f ms)\n",
                     intervalMs, Median(tookMs), tookMs.size(), *std::max_element(tookMs.begin(), tookMs.end()));
     }
     return true;
