@@ -54,7 +54,8 @@ DeviceLibraryEntries RefusedDeviceEntries();
 
 // load != 0: load the library named in AppStrings and bind every export, all or
 // nothing; 1 on success, 0 with nothing left loaded. load == 0: tell a loaded library
-// to quit and free it; always 1.
+// to quit and free it; always 1. The link transport's BindDevice and BindStatus
+// (link/Transport.h: while an open runs, its thread quits and frees them).
 int BindDeviceLibrary(int load);
 int BindStatusLibrary(int load);
 
