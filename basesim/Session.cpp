@@ -48,7 +48,10 @@ std::string FillerLines(uint32_t count) {
 Session::Session(int fd, SessionContext& context, uint64_t nowUs)
     : fd_(fd), context_(context), shell_(context.device), startUs_(nowUs), lastTrafficUs_(nowUs) {
     urgent_ = telnet_.Greeting();
-    Schedule("\r\nlogin: ", nowUs);
+    // "--fault login=silent": a base that takes the connection and never answers it.
+    const Fault* login = FindFault(context.faults, "login");
+    silentLogin_ = login != nullptr && login->command == "login" && login->kind == FaultKind::Silent;
+    if (!silentLogin_) Schedule("\r\nlogin: ", nowUs);
 }
 
 Session::~Session() {
@@ -104,6 +107,7 @@ void Session::Process(uint64_t now) {
 }
 
 void Session::Consume(char c, uint64_t now) {
+    if (silentLogin_) return;
     if (afterCarriageReturn_) {
         afterCarriageReturn_ = false;
         if (c == '\n' || c == '\0') return;  // CR LF and CR NUL are one line end

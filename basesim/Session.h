@@ -128,6 +128,7 @@ private:
     bool peerGone_ = false;
     bool failed_ = false;
     bool closing_ = false;
+    bool silentLogin_ = false;  // never a prompt, never an answer
     bool restartRequested_ = false;
 };
 

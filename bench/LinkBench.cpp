@@ -3,8 +3,9 @@
 // wakes, and how far its commands end beyond what the base itself takes (for the silent
 // base: beyond the channel's time-out). The same commands sent by expect driving a telnet
 // client give the comparison. The wizard processes its messages at the interval its
-// host sets (--intervals compares others side by side). Linux only; numbers go to
-// docs/benchmarks.md.
+// host sets (--intervals compares others side by side). Last, the time from a Yes on the
+// cancel question during a login the base never answers to the link letting go
+// (yes-login). Linux only; numbers go to docs/benchmarks.md.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,10 +16,12 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Splash.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/BaseLink.h"
 #include "link/LinkHost.h"
 #include "state/WizardState.h"
@@ -34,7 +37,7 @@ struct Settings {
     bool withoutWait = true;  // also the wizard with a library that lacks the waiting receive
     std::vector<int> intervalsMs = {BusyMessageIntervalMs};  // the wizard's message intervals
     std::string expectScript;
-    std::string bases = "slow,silent,dropping,dripping";
+    std::string bases = "slow,silent,dropping,dripping,yes-login";
 };
 
 // One kind of base: how the simulator is told to behave, the command sent to it and
@@ -120,7 +123,7 @@ bool BindAndPoint(const support::SimulatedBase& base) {
     if (!BindDeviceLibrary(1) || !BindStatusLibrary(1)) return false;
     char address[128] = {};
     // Only ever the simulator on loopback.
-    if (Qln.QlnTelnet_GetIPAddress(address, sizeof address) != 1 ||
+    if (LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_GetIPAddress, address, sizeof address) != 1 ||
         std::strcmp(address, "127.0.0.1") != 0)
         return false;
     ResetWizardState();
@@ -285,7 +288,7 @@ std::filesystem::path WorkDir() {
 // A library without the waiting receive, as the channel reads it: through the plain
 // receive, which waits at most 10 ms each time.
 int DEVLIB_CALL PlainReceive(char* buf, int len, int /*waitMs*/) {
-    return Qln.QlnTelnet_RecvBuffer(buf, len);
+    return LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_RecvBuffer, buf, len);
 }
 
 // The wizard's commands to the base, with the library's waiting receive or without it,
@@ -294,7 +297,7 @@ bool RunWizard(const Settings& s, const BaseCase& c, const support::SimulatedBas
                bool plain, int intervalMs, std::vector<Summary>& rows) {
     std::vector<Sample> samples;
     bool ok = BindAndPoint(base);
-    if (ok && plain) Qln.QlnTelnet_RecvBufferWait = PlainReceive;
+    if (ok && plain) LinkTransport().DeviceEntriesForTesting().QlnTelnet_RecvBufferWait = PlainReceive;
     messageGaps.last = messageGaps.longest = 0;
     messageGaps.intervalMs = intervalMs;
     SetLinkHost(&messageGaps);
@@ -344,6 +347,58 @@ bool RunCase(const Settings& s, const BaseCase& c, const std::filesystem::path& 
     return true;
 }
 
+// Yes on the cancel question while the login waits for a base that never answers it:
+// from the Yes (the callback that first says stop) to the link letting go (Connect
+// back), after which the operation unwinds and the windows are hidden. The login itself
+// would take the library's whole login time-out (10 s).
+struct YesAfter final : LinkHost {
+    double startMs = 0;
+    double yesMs = 0;
+    int afterMs = 1000;
+    int CommandWaitIntervalMs() const override { return messageGaps.intervalMs; }
+    bool WhileCommandWaits() override {
+        const double now = NowMs();
+        if (now - startMs < afterMs) return true;
+        if (yesMs == 0) yesMs = now;
+        return false;
+    }
+    bool StopRequested() const override { return yesMs != 0; }
+};
+
+bool TimeYesDuringLogin(const Settings& s, const std::filesystem::path& dir) {
+    support::SimulatedBase base(dir);
+    if (!base.Start({"--fault", "login=silent"})) return false;
+    std::vector<double> tookMs;
+    for (int intervalMs : s.intervalsMs) {
+        messageGaps.intervalMs = intervalMs;
+        tookMs.clear();
+        for (int i = 0; i < 3; ++i) {
+            if (!BindAndPoint(base)) return false;
+            YesAfter host;
+            SetLinkHost(&host);
+            double endMs = 0;
+            {
+                BaseLink link;
+                host.startMs = NowMs();
+                const ConnectResult result = link.Connect(DefaultAccount.Id, DefaultAccount.Password, false);
+                endMs = NowMs();
+                if (result == ConnectOk) return false;
+            }
+            SetLinkHost(nullptr);
+            tookMs.push_back(endMs - host.yesMs);
+            // The open given up is still in the library: it is left to its thread, the
+            // libraries unbound by it once the login has timed out.
+            BindDeviceLibrary(0);
+            BindStatusLibrary(0);
+            while (LinkTransport().Opening()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::printf("Yes during a login the base never answers, messages every %d ms: the link lets go %.3f ms "
+                    "after the Yes (median of %zu; longest %.3f ms)\n",
+                    intervalMs, Median(tookMs), tookMs.size(), *std::max_element(tookMs.begin(), tookMs.end()));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,7 +406,7 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, s)) {
         std::fprintf(stderr, "usage: link_bench [--no-plain] [--commands N] [--delay-ms MS] "
                              "[--silent-timeout-ms MS] [--drip-ms MS] [--expect-script FILE] "
-                             "[--bases slow,silent,dropping,dripping] [--intervals MS,MS...]\n");
+                             "[--bases slow,silent,dropping,dripping,yes-login] [--intervals MS,MS...]\n");
         return 2;
     }
     auto dir = WorkDir();
@@ -363,6 +418,10 @@ int main(int argc, char** argv) {
         if (!RunCase(s, c, dir / "base", rows)) status = 1;
     }
     if (!rows.empty()) PrintTable(rows);
+    if (("," + s.bases + ",").find(",yes-login,") != std::string::npos && !TimeYesDuringLogin(s, dir / "base")) {
+        std::fprintf(stderr, "link_bench: the login to the silent base did not go as expected\n");
+        status = 1;
+    }
     std::filesystem::remove_all(dir);
     return status;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/BaseLink.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
@@ -138,10 +139,10 @@ bool OneCycle(int cycle, bool faulty) {
     const int result = link.Channel().SendShellCommand("show sys", 15000);
     const bool answered = faulty || (result == 0 && std::strstr(link.Channel().Reply(), "NAME") != nullptr);
     const int value = cycle % 65536;
-    const bool stored = Vxt.VxtSetProgress(3, value) == 1 && Vxt.VxtGetProgress(3) == value;
+    const bool stored = LinkTransport().Status(&StatusLibraryEntries::VxtSetProgress, 3, value) == 1 && LinkTransport().Status(&StatusLibraryEntries::VxtGetProgress, 3) == value;
     // Straight through the status library: the wizard's 500 ms pause after closing only
     // gives a real base time to let go.
-    Vxt.VxtTelnet_Close();
+    LinkTransport().Status(&StatusLibraryEntries::VxtTelnet_Close);
     if (!answered || !stored) {
         std::fprintf(stderr, "soak: cycle %d: %s\n", cycle, answered ? "status value lost" : "no reply");
         return false;
@@ -159,7 +160,7 @@ bool LibraryCycles(const Settings& s, const fs::path& dir) {
     }
     char address[128] = {};
     // Only ever the simulator on loopback.
-    if (Qln.QlnTelnet_GetIPAddress(address, sizeof address) != 1 || std::strcmp(address, "127.0.0.1") != 0)
+    if (LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_GetIPAddress, address, sizeof address) != 1 || std::strcmp(address, "127.0.0.1") != 0)
         return false;
     const std::string simulator = FindProcess((base.Dir() / "port").string());
     ResetWizardState();

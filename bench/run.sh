@@ -2,7 +2,7 @@
 # Builds the benchmark with its simulator and libraries, then runs it.
 # usage: bench/run.sh [BUILD_DIR] [link_bench options...]   (default build/linux)
 #   link_bench options: --commands N (10), --delay-ms MS (1000), --silent-timeout-ms MS
-#   (3000), --drip-ms MS (1000), --bases slow,silent,dropping,dripping (all), --no-plain
+#   (3000), --drip-ms MS (1000), --bases slow,silent,dropping,dripping,yes-login (all), --no-plain
 #   (leave out the wizard with a library that lacks the waiting receive), --intervals MS,MS
 #   (the wizard's message intervals to compare; default its own)
 set -euo pipefail

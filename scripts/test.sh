@@ -2,7 +2,8 @@
 # Builds and runs every test: the linux preset (g++) and the asan preset (clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer, file by file, every header compiled on
 # its own; the same build gives the unit tests and the fuzz harnesses), the desktop wizard
-# (GTK) end to end under Xvfb, a short run of every fuzz target, the Windows cross-build
+# (GTK) end to end under Xvfb, the link's and the pages' unit tests under ThreadSanitizer
+# (the tsan preset, clang), a short run of every fuzz target, the Windows cross-build
 # with its unit tests under wine, VxSysWiz.exe end to end under wine and Xvfb, then the two
 # packages (Debian package and MSI). What only waits (the wine prefix, the tests that wait
 # on sockets and the simulator) runs in the background while the builds use the CPU. The
@@ -57,6 +58,8 @@ step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
 # The desktop wizard under Xvfb, while nothing else runs: it drives real windows in real
 # time. Run directly: a skip (exit 77) here would hide a missing piece.
 step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
+# The link's open thread under ThreadSanitizer: the link's and the pages' unit tests only.
+step "tsan build and tests: link and pages" bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1" && ctest --preset tsan' _ "$jobs"
 # Likewise the asan tests beside the Windows build.
 ctest --preset asan -j "$jobs" >build/asan-tests.log 2>&1 &
 asan_tests=$!

@@ -1,15 +1,19 @@
 #include "app/Parent.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/PageFrame.h"
 #include "app/Splash.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/LinkHost.h"
 #include "link/StatusValues.h"
 #include "platform/Platform.h"
@@ -128,6 +132,11 @@ void TfrmInstParent::StopStartUp(const std::string& message) {
 }
 
 void TfrmInstParent::ReleaseAndEnd() {
+    // The windows go first: the libraries' pause after quitting is no business of the
+    // user's.
+    const std::vector<ui::Form*> forms = ui::App().Forms();
+    for (ui::Form* form : forms)
+        if (form != this) form->Hide();
     BindDeviceLibrary(0);  // tells the library to quit and gives it its pause
     BindStatusLibrary(0);
     SetWindowState(ui::WindowState::Minimized);
@@ -181,8 +190,20 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPa
         exit = WizardFailed;
         ReportFailure(ui::ExceptionReason(std::current_exception()));
     }
+    // Whatever ended the run: nothing left bound (a library busy with an open is left to
+    // the open's thread, which closes what it opened).
+    BindDeviceLibrary(0);
+    BindStatusLibrary(0);
     SetLinkHost(nullptr);
     if (lock) platform::ReleaseInstanceLock(lock);
+    if (LinkTransport().Opening()) {
+        // An open given up is still inside the library: the process ends here, without
+        // the static destructors that could pull the library's state from under it.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(exit);
+    }
     return exit;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/PageFrame.h"
 #include "link/LinkHost.h"
+#include "link/Wait.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 #include "ui/Application.h"
@@ -14,8 +15,6 @@ TfrmSplash* frmSplash = nullptr;
 namespace {
 
 constexpr const char* WaitRequest = "\n少しお待ちください。";
-// Between two looks at the clock the wait sleeps this long.
-constexpr uint32_t WaitSliceMs = 10;
 
 ui::Form& BuiltSplash(ui::Form& form) {
     // The layout is compiled in; without it Get below reports the missing control.
@@ -40,6 +39,9 @@ public:
         ui::App().ProcessMessages();
         return !BaseOperation::ShutdownRequested();
     }
+    // After a Yes no new connection is opened: the wizard ends as soon as the running
+    // step lets go.
+    bool StopRequested() const override { return BaseOperation::ShutdownRequested(); }
     // The user has chosen to end the wizard: the step given up for it is no failure to
     // tell about.
     void ShowFailure(const char* text) override {
@@ -99,13 +101,14 @@ void HideBusy() {
 
 void WaitPumping(uint32_t durationMs) {
     if (durationMs == 0) return;
-    const uint32_t start = platform::TickCount();
-    uint32_t elapsed = 0;
-    do {
-        elapsed = platform::ElapsedMs(start);
+    // The link's wait, at its interval: the whole time, whatever is answered meanwhile.
+    WaitFor wait;
+    wait.limitMs = durationMs;
+    wait.whileWaiting = [] {
         ui::App().ProcessMessages();
-        platform::SleepMs(WaitSliceMs);
-    } while (elapsed < durationMs);
+        return true;
+    };
+    WaitAnswering(wait);
 }
 
 void RegisterLinkHost() { SetLinkHost(&linkHost); }

@@ -29,13 +29,14 @@ void SetBusyStatus(std::string_view status);
 // Back to the arrow cursor; removes the busy window if one is up.
 void HideBusy();
 
-// Waits at least durationMs while processing window messages. The elapsed time is
-// measured as a difference of tick counts, so a wrap of the counter during the wait
-// changes nothing; 0 returns at once.
+// Waits durationMs while processing window messages at the link's interval (the link's
+// one wait, link/Wait.h, on the program's clock). The elapsed time is measured as a
+// difference of tick counts, so a wrap of the counter during the wait changes nothing;
+// 0 returns at once.
 void WaitPumping(uint32_t durationMs);
 
 // While the base is waited on (a command's reply, the library's open, the pause after a
-// close) the wizard processes its window messages this often, in milliseconds. At 50 ms a
+// close, the restart, the wireless pause) the wizard processes its window messages this often, in milliseconds. At 50 ms a
 // screen reader's question about the busy window, a repaint or a close request is
 // answered within a tenth of a second; at 200 ms a screen reader needed about 10 s to read
 // the busy window. A wait costs a wake-up per interval (docs/benchmarks.md).

@@ -1,15 +1,15 @@
 #include "link/BaseLink.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
+#include <exception>
 
-#include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/DeviceStateQuery.h"
 #include "link/LinkHost.h"
 #include "link/TextRoutines.h"
+#include "link/Wait.h"
 #include "platform/Platform.h"
 #include "state/MessageText.h"
 #include "state/WizardState.h"
@@ -53,41 +53,16 @@ void CopyAccountField(char (&dst)[N], std::string_view src) {
 
 const char* PortName(PppoePort port) { return port == PppoePort::Adsl ? "adsl" : "ether"; }
 
-// A pause given to the base, the application answering meanwhile at the host's interval
-// as during a command's wait (a screen reader's questions, the windows' repaints).
+// A pause given to the base before its next open, the application answering meanwhile
+// as during every wait of the link. Once the wizard is being ended there is no next
+// open: the pause ends at the first callback that says so.
 void PauseAnswering(uint32_t pauseMs) {
-    const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
-    if (intervalMs <= 0) {
-        platform::SleepMs(pauseMs);
-        return;
-    }
-    // At its start and its end too: no gap longer than the interval before the next
-    // wait's first call. What it returns changes nothing: the connection is closed.
-    const uint32_t start = platform::TickCount();
-    CurrentLinkHost().WhileCommandWaits();
-    for (uint32_t elapsed = 0; elapsed < pauseMs; elapsed = platform::ElapsedMs(start)) {
-        platform::SleepMs(std::min(static_cast<uint32_t>(intervalMs), pauseMs - elapsed));
-        CurrentLinkHost().WhileCommandWaits();
-    }
+    WaitFor pause;
+    pause.limitMs = pauseMs;
+    WaitAnswering(pause);
 }
 
 }  // namespace
-
-// The library's open (the TCP connect and the login: up to 15 s against a base that
-// takes the connection but never answers) cannot be cut into waits as a command's reply
-// can. It runs on a thread of its own while this one keeps the application answering
-// at the host's interval, as a command's wait does. Nothing else calls the libraries
-// meanwhile: the application holds the user's input during a base operation, and the
-// host must not talk to the base. A Yes to the cancel question cannot stop a login half
-// way: the open is waited out (givenUp tells), and the caller closes what it opened.
-int BaseLink::OpenAnswering(bool& givenUp) {
-    const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
-    if (intervalMs <= 0) return Vxt.VxtTelnet_Open();
-    std::future<int> opening = std::async(std::launch::async, [] { return Vxt.VxtTelnet_Open(); });
-    while (opening.wait_for(std::chrono::milliseconds(intervalMs)) != std::future_status::ready)
-        if (!CurrentLinkHost().WhileCommandWaits()) givenUp = true;
-    return opening.get();
-}
 
 BaseLink::BaseLink() {
     const int intervalMs = CurrentLinkHost().CommandWaitIntervalMs();
@@ -95,17 +70,25 @@ BaseLink::BaseLink() {
 }
 
 BaseLink::~BaseLink() {
-    if (open_) Close();
+    if (!open_) return;
+    // Left by an exception: closed, but no pause that would call the host back while the
+    // exception is on its way (there is no next open to give the base time for).
+    if (std::uncaught_exceptions() > 0) {
+        open_ = false;
+        LinkTransport().Status(&StatusLibraryEntries::VxtTelnet_Close);
+        return;
+    }
+    Close();
 }
 
 // The address the library holds wins; only when it has none is the factory one given.
 bool BaseLink::SettleAddress() {
     const int size = static_cast<int>(sizeof address_);
-    const int known = Qln.QlnTelnet_GetIPAddress(address_, size);
+    const int known = LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_GetIPAddress, address_, size);
     address_[size - 1] = '\0';
     if (known == 1) return true;
     CopyText(address_, FactoryBaseAddress);
-    return Qln.QlnTelnet_SetIPAddress(address_) == 1;
+    return LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_SetIPAddress, address_) == 1;
 }
 
 ConnectResult BaseLink::Connect(std::string_view id, std::string_view password, bool showSearch) {
@@ -116,15 +99,10 @@ ConnectResult BaseLink::Connect(std::string_view id, std::string_view password, 
     char heldPassword[128];
     CopyAccountField(heldId, id);
     CopyAccountField(heldPassword, password);
-    if (Qln.QlnTelnet_SetAccount(heldId, heldPassword) != 1) return ConnectAccountFailed;
-    bool givenUp = false;
-    const int opened = OpenAnswering(givenUp);
-    if (givenUp) {
-        // The user has chosen to end the wizard meanwhile: nothing more on this connection.
-        if (opened == 1 || opened == 2) Vxt.VxtTelnet_Close();
-        return ConnectFailed;
-    }
-    switch (opened) {
+    if (LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_SetAccount, heldId, heldPassword) != 1) return ConnectAccountFailed;
+    // On the transport's open thread; OpenStopped when the wizard is being ended (before
+    // or during the open, which then closes what it opened itself).
+    switch (LinkTransport().Open()) {
         case 1:
         case 2:
             open_ = true;
@@ -138,7 +116,7 @@ ConnectResult BaseLink::Connect(std::string_view id, std::string_view password, 
 
 void BaseLink::Close() {
     open_ = false;
-    Vxt.VxtTelnet_Close();
+    LinkTransport().Status(&StatusLibraryEntries::VxtTelnet_Close);
     PauseAnswering(CloseBasePauseMs);
 }
 

@@ -40,17 +40,21 @@ class BaseLink {
 public:
     // The channel's while-waiting callback is the registered LinkHost's, if it asks for one.
     BaseLink();
-    // A connection still open is closed.
+    // A connection still open is closed (without the pause when an exception is on its
+    // way).
     ~BaseLink();
     BaseLink(const BaseLink&) = delete;
     BaseLink& operator=(const BaseLink&) = delete;
 
     // Opens the logged-in shell with the account, handed to the library byte for byte (at
     // most 127 bytes each). showSearch puts the search notice into the busy window's
-    // status line. In no-device mode nothing is opened and the result is ConnectOk.
+    // status line. The open runs on the transport's thread (link/Transport.h); once the
+    // wizard is being ended none is made, and one under way is given up (ConnectFailed).
+    // In no-device mode nothing is opened and the result is ConnectOk.
     ConnectResult Connect(std::string_view id, std::string_view password, bool showSearch);
-    // Closes the shell connection and gives the base time to let it go. Also after a
-    // refused login, which the library may hold half open.
+    // Closes the shell connection and gives the base time to let it go before the next
+    // open (the link's wait; it ends early once the wizard is being ended, as no open
+    // follows then). Also after a refused login, which the library may hold half open.
     void Close();
     // The base's address as settled by the latest Connect.
     const char* Address() const { return address_; }
@@ -88,8 +92,6 @@ public:
     RestartWait RestartAndWait(const std::function<bool()>& keepWaiting);
 
 private:
-    // The library's open, with the application kept answering while it blocks.
-    int OpenAnswering(bool& givenUp);
     bool SettleAddress();
     // Sends one setting command; false when the text is empty (it did not fit) or the
     // base did not answer with its prompt.

@@ -1,7 +1,8 @@
 // Binding of the two run-time libraries, loaded by file name with every export looked
-// up by name. The bound entry points live in one struct per library; until a library
-// is bound (and after it is unloaded) every entry is a stub that reports failure, so a
-// stray call never jumps through a null pointer. Tests plug their own fakes in here.
+// up by name. The bound entry points live in one struct per library, held by the link's
+// transport (link/Transport.h), through which every call goes; until a library is bound
+// (and after it is unloaded) every entry is a stub that reports failure, so a stray call
+// never jumps through a null pointer. Tests plug their own fakes into the transport.
 #pragma once
 
 #include "DeviceLibraries.h"
@@ -47,13 +48,14 @@ struct StatusLibraryEntries {
 // Entries whose every function fails (returns 0) without doing anything.
 DeviceLibraryEntries UnboundDeviceEntries();
 StatusLibraryEntries UnboundStatusEntries();
-
-extern DeviceLibraryEntries Qln;
-extern StatusLibraryEntries Vxt;
+// The same, but the receives report a closed connection (-1): what a call gets while
+// the libraries are busy with an open on another thread.
+DeviceLibraryEntries RefusedDeviceEntries();
 
 // load != 0: load the library named in AppStrings and bind every export, all or
 // nothing; 1 on success, 0 with nothing left loaded. load == 0: tell a loaded library
-// to quit and free it; always 1.
+// to quit and free it; always 1. The link transport's BindDevice and BindStatus
+// (link/Transport.h: while an open runs, its thread quits and frees them).
 int BindDeviceLibrary(int load);
 int BindStatusLibrary(int load);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/TextRoutines.h"
 #include "platform/Platform.h"
 #include "state/ReportLog.h"
@@ -42,7 +42,7 @@ bool IsSingleLine(const char* command) {
 }
 
 bool SendLine(const char* line) {
-    return Qln.QlnTelnet_SendBuffer(line, static_cast<int>(std::strlen(line))) > 0;
+    return LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_SendBuffer, line, static_cast<int>(std::strlen(line))) > 0;
 }
 
 void LogReply(const char* reply) {
@@ -102,7 +102,7 @@ CommandChannel::Received CommandChannel::AwaitByte(char& c, uint32_t since, int 
     // however the bytes trickle in.
     if (whileWaiting_) waitMs = std::min(waitMs, CallbackDueInMs());
     c = '\0';
-    const int n = Qln.QlnTelnet_RecvBufferWait(&c, 1, waitMs);
+    const int n = LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_RecvBufferWait, &c, 1, waitMs);
     if (whileWaiting_ && CallbackDueInMs() == 0) {
         const bool goOn = whileWaiting_();
         lastCallback_ = platform::TickCount();

@@ -1,6 +1,9 @@
 #include "link/Restart.h"
 
-#include "link/Binding.h"
+#include <algorithm>
+
+#include "link/Transport.h"
+#include "link/Wait.h"
 #include "platform/Platform.h"
 #include "state/ReportLog.h"
 
@@ -12,12 +15,16 @@ constexpr int RestartingInfo = 4;
 }  // namespace
 
 RestartWait RestartBaseAndWait(const std::function<bool()>& keepWaiting, uint32_t limitMs) {
-    if (Vxt.VxtReboot() == 0) TraceIgnoredFailure("VxtReboot: the restart command was not sent");
+    if (LinkTransport().Status(&StatusLibraryEntries::VxtReboot) == 0) TraceIgnoredFailure("VxtReboot: the restart command was not sent");
     const uint32_t start = platform::TickCount();
+    // The status library is asked every RestartPollMs; in between, the link's wait with
+    // its callback at the link's interval.
     while (platform::ElapsedMs(start) < limitMs) {
-        if (Vxt.VxtGetInfo(RestartingInfo) == 0) return RestartWait::BaseBack;
+        if (LinkTransport().Status(&StatusLibraryEntries::VxtGetInfo, RestartingInfo) == 0) return RestartWait::BaseBack;
         if (keepWaiting && !keepWaiting()) return RestartWait::Abandoned;
-        platform::SleepMs(RestartPollMs);
+        WaitFor poll;
+        poll.limitMs = std::min(RestartPollMs, limitMs - platform::ElapsedMs(start));
+        if (WaitAnswering(poll) == WaitEnd::Stopped) return RestartWait::Abandoned;
     }
     return RestartWait::LimitReached;
 }

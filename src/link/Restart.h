@@ -13,11 +13,11 @@ constexpr uint32_t RestartPollMs = 100;
 enum class RestartWait {
     BaseBack,      // the status library reports the restart over
     LimitReached,  // no word within the limit: taken as back, nothing more to do
-    Abandoned,     // keepWaiting said stop (the wizard is being ended)
+    Abandoned,     // keepWaiting or the host said stop (the wizard is being ended)
 };
 
 // Has the base restart over the open shell connection and waits for it. Between polls
-// keepWaiting runs (the caller processes window messages there and says whether to go
-// on). A restart command the library could not send still waits: the library then
+// keepWaiting says whether to go on, and the link's wait (link/Wait.h) has the host
+// process its messages at its interval; a stop there abandons the wait too. A restart command the library could not send still waits: the library then
 // reports nothing under way and the wait ends at the first poll (traced in debug mode).
 RestartWait RestartBaseAndWait(const std::function<bool()>& keepWaiting, uint32_t limitMs = RestartLimitMs);

@@ -250,11 +250,12 @@ bool RegistrationRun::SendAdslMode() {
 
 bool RegistrationRun::RestartAndWait() {
     AddLine(ProductName() + "の再起動待ち(30秒～最大120秒お待ちください)");
-    const RestartWait wait = base_.RestartAndWait([this] {
-        ui::App().ProcessMessages();
-        return !StopRequested();
-    });
-    if (wait == RestartWait::Abandoned) return false;
+    // The windows are served by the link's wait between the polls.
+    const RestartWait wait = base_.RestartAndWait([this] { return !StopRequested(); });
+    if (wait == RestartWait::Abandoned) {
+        StopRequested();  // closes the connection
+        return false;
+    }
     // A base that has not answered within the limit is taken as back; the user is told
     // to wait up to that long, nothing more.
     if (wait == RestartWait::LimitReached) TraceIgnoredFailure("restart: no word from the base within the limit");

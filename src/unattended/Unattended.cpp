@@ -15,7 +15,7 @@
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
-#include "unattended/BaseWait.h"
+#include "link/BaseWait.h"
 #include "unattended/Files.h"
 #include "unattended/ProbedBase.h"
 

@@ -15,6 +15,7 @@
 #include "common/AccountScramble.h"
 #include "common/Environment.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
 #include "support/SimulatedBase.h"
@@ -90,7 +91,7 @@ TEST_F(RunTest, StartUpPlacesTheStartPageAndCancelShutsDown) {
         const std::string options = ::testing::PrintToString(c.options);
         EXPECT_EQ(placed.Left, ExpectedPlace(c.left, c.workArea.Left, c.workArea.Width, placed.Width)) << options;
         EXPECT_EQ(placed.Top, ExpectedPlace(c.top, c.workArea.Top, c.workArea.Height, placed.Height)) << options;
-        EXPECT_EQ(Qln.QlnGetOsVersion(), 0) << "the device library is unloaded at the end";
+        EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0) << "the device library is unloaded at the end";
     }
     front.SetScreenSize({1024, 768});
     front.SetWorkArea({});

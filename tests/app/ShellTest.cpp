@@ -2,12 +2,14 @@
 // shut-down, the hint bar, and the start and end pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "AppFixture.h"
 #include "app/Splash.h"
 #include "pages/Start.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Start.h"
@@ -192,7 +194,10 @@ TEST_F(CancelQuestionTest, OnlyYesShutsDownAnyOtherAnswerLeavesPageAndHistoryAlo
     ui::input::PressEscape(start);
     EXPECT_TRUE(ui::App().Terminated());
     EXPECT_EQ(host.host.GetWindowState(), ui::WindowState::Minimized);
-    EXPECT_TRUE(start.Visible());  // the page itself was never closed
+    // The page itself was never closed (it is still the application's), only hidden with
+    // every window as the wizard ends, before the libraries are given their pause.
+    EXPECT_FALSE(start.Visible());
+    EXPECT_NE(std::find(ui::App().Forms().begin(), ui::App().Forms().end(), &start), ui::App().Forms().end());
 }
 
 TEST_F(CancelQuestionTest, YesDuringABaseOperationWaitsUntilTheOutermostEnds) {
@@ -283,15 +288,15 @@ struct StatusCalls {
 
 TEST_F(StartEndPageTest, FinishButtonReportsToTheStatusLibraryOnceAndEndsTheProgram) {
     IdleHost host;
-    Vxt.VxtSetProgress = StatusCalls::SetProgress;
-    Vxt.VxtSetAppInfo = StatusCalls::SetAppInfo;
+    LinkTransport().StatusEntriesForTesting().VxtSetProgress = StatusCalls::SetProgress;
+    LinkTransport().StatusEntriesForTesting().VxtSetAppInfo = StatusCalls::SetAppInfo;
     WizardState.LineType = 2;
     TfrmEnd& end = EnsurePage(frmEnd);
     end.Show();
     ui::input::Click(end.btnNext);
     ui::input::Click(end.btnNext);
     ui::input::PressEnter(end);
-    Vxt = UnboundStatusEntries();
+    LinkTransport().StatusEntriesForTesting() = UnboundStatusEntries();
     EXPECT_EQ(StatusCalls::progressCalls, 1);
     EXPECT_EQ(StatusCalls::index, 3);
     EXPECT_EQ(StatusCalls::progressValue, 0xFFFF);
@@ -306,8 +311,8 @@ TEST_F(StartEndPageTest, FinishButtonReportsToTheStatusLibraryOnceAndEndsTheProg
 // run as the button does, with no question in between.
 TEST_F(StartEndPageTest, ClosingTheEndPageFinishesAsTheButtonDoes) {
     IdleHost host;
-    Vxt.VxtSetProgress = StatusCalls::SetProgress;
-    Vxt.VxtSetAppInfo = StatusCalls::SetAppInfo;
+    LinkTransport().StatusEntriesForTesting().VxtSetProgress = StatusCalls::SetProgress;
+    LinkTransport().StatusEntriesForTesting().VxtSetAppInfo = StatusCalls::SetAppInfo;
     StatusCalls::progressCalls = StatusCalls::appInfoCalls = 0;
     WizardState.LineType = 1;
     WizardState.SetupStage = 0;  // a first run: the long question, were it asked
@@ -315,7 +320,7 @@ TEST_F(StartEndPageTest, ClosingTheEndPageFinishesAsTheButtonDoes) {
     end.Show();
     ui::input::RequestClose(end);
     ui::input::RequestClose(end);
-    Vxt = UnboundStatusEntries();
+    LinkTransport().StatusEntriesForTesting() = UnboundStatusEntries();
     EXPECT_TRUE(front.MessageBoxes().empty()) << ::testing::PrintToString(front.MessageBoxes().size());
     EXPECT_EQ(StatusCalls::progressCalls, 1);
     EXPECT_EQ(StatusCalls::progressValue, 0xFFFF);

@@ -9,6 +9,7 @@
 #include "AppFixture.h"
 #include "app/Splash.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
 #include "ui/Application.h"
@@ -45,8 +46,30 @@ TEST_F(StartUpTest, MissingStatusLibraryUnloadsTheDeviceLibrary) {
     EXPECT_EQ(Run({(TempDir() / "vxsyswiz").string()}), 0);
     ASSERT_EQ(front.MessageBoxes().size(), 1u);
     EXPECT_EQ(front.MessageBoxes()[0].Text, "VxStat.dllのロードに失敗しました。実行を中止します。");
-    EXPECT_EQ(Qln.QlnGetOsVersion(), 0);  // the unbound stub: nothing left loaded
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0);  // the unbound stub: nothing left loaded
     EXPECT_EQ(frmStart, nullptr);
+}
+
+// An exception that ends the run once both libraries are bound (the front-end failing)
+// leaves nothing bound: the run's end unbinds whatever ended it.
+TEST_F(StartUpTest, ExceptionEndingTheRunUnbindsTheLibraries) {
+    const std::filesystem::path bin = VARNOX_BIN_DIR;
+    for (const char* library : {AppStrings[AppDeviceLibrary], AppStrings[AppStatusLibrary]}) {
+        const std::string file = platform::NativeLibraryName(library);
+        std::filesystem::copy_file(bin / file, TempDir() / file);
+    }
+    bool thrown = false;
+    front.OnIdle = [&]() -> bool {
+        if (thrown || LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion) == 0) return false;
+        thrown = true;
+        throw std::runtime_error("display connection lost");
+    };
+    testing::internal::CaptureStderr();
+    const int exit = Run({(TempDir() / "vxsyswiz").string()});
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(exit, WizardFailed);
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0) << "the device library is left bound";
 }
 #endif
 

@@ -47,6 +47,21 @@ TEST(BasesimFaults, SilentGarbageAndDropWithholdThePrompt) {
     EXPECT_TRUE(client.WaitClosed());
 }
 
+// "login=silent": a base whose shell has hung takes the connection, then never shows its
+// login prompt nor answers what the client types; the connection stays open.
+TEST(BasesimFaults, SilentLoginNeverPromptsNorAnswers) {
+    SimProcess sim({"--fault", "login=silent"});
+    ASSERT_TRUE(sim.Started());
+    RawClient client(sim.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.ReadFor(300).find("login:"), std::string::npos);
+    client.Send("Admin\r\r");
+    const std::string after = client.ReadFor(500);
+    EXPECT_EQ(after.find("Admin"), std::string::npos) << "the typed line was echoed";
+    EXPECT_EQ(after.find("Password"), std::string::npos);
+    EXPECT_FALSE(client.PeerHasClosed());
+}
+
 TEST(BasesimFaults, HugeDripAndDelayStillDeliverTheRealAnswer) {
     SimProcess sim({"--fault", "show pppoe hub=huge:5000", "--fault", "AT~I99=drip:20", "--fault",
                     "show sys=delay:400"});

@@ -5,9 +5,12 @@
 #               the security page appears untouched, the base sees a patient user's run;
 #               Escape on the cancel question does not end the wizard;
 #   account     an installation without its service account: the message names the file,
-#               no login is tried; Retry after the file is mended reads it again.
+#               no login is tried; Retry after the file is mended reads it again;
+#   silentlogin Yes on the cancel question while the probe's login waits for a base that
+#               never answers it: the windows go at once, the process ends, and a second
+#               start a moment later is not told that the wizard is running.
 #
-#   tests/gtk/offpath.sh [--screenshots DIR] [typeahead] [account]
+#   tests/gtk/offpath.sh [--screenshots DIR] [typeahead] [account] [silentlogin]
 #
 # Needs the linux build ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77 (skipped)
 # with a message when something it needs is missing.
@@ -23,7 +26,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(typeahead account)
+[ ${#tests[@]} -gt 0 ] || tests=(typeahead account silentlogin)
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -149,6 +152,43 @@ test_account() {
   [ "$(logins "$work/account.transcript" | tr '\n' ' ')" = "svc Admin " ] ||
     fail "the retry did not log in with the mended account: $(logins "$work/account.transcript" | tr '\n' ' ')"
   pass "Retry after the file was mended: the probe logs in"
+  kill "$wizard_pid" 2>/dev/null || true
+  wait "$wizard_pid" 2>/dev/null || true
+  stop_sim
+}
+
+# ---- silentlogin --------------------------------------------------------------------------------
+e2e_process_gone() { ! kill -0 "$1" 2>/dev/null; }
+test_silentlogin() {
+  local prog=$work/silentlogin.prog gone first code=0
+  mkdir -p "$prog"
+  account_lines >"$prog/VARNOX.INI"
+  # Takes the connection, never shows its login prompt: the library's login waits 10 s.
+  start_base silentlogin --fault login=silent
+  start_wizard silentlogin "$prog"
+  first=$wizard_pid
+  wait_window "$title" 30 page >/dev/null
+  settle
+  # The busy window's close box during the login, Yes, and the time to the windows gone:
+  # one process, started before the login (tests/e2e/yesduringbusy.py).
+  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" 'VARNOXベースのセキュリティ設定' \
+    >"$work/gone.ms" 2>"$work/yes.err" &
+  local driver=$!
+  e2e_track "$driver"
+  wait_file "$work/watching" 30 "the Yes driver did not start"
+  key Return   # the start page's Next: the probe's login begins
+  wait "$driver" || code=$?
+  [ "$code" = 0 ] || fail "Yes during the login: $(cat "$work/yes.err") (exit $code)"
+  gone=$(cat "$work/gone.ms")
+  [ "$gone" -le 500 ] || fail "the windows went ${gone} ms after Yes (at most 500 ms)"
+  pass "Yes during a login the base never answers: the windows gone ${gone} ms after it"
+  # A second start at once: the wizard's start page, not the running-copy message.
+  start_wizard silentlogin2 "$prog"
+  poll_for 1 e2e_process_gone "$first" || fail "the wizard still runs a second after its windows went"
+  wait_window "$title" 20 page >/dev/null ||
+    fail "a second start after Yes found no start page: $(cat "$work/silentlogin2.out")"
+  running || fail "the second start ended: $(cat "$work/silentlogin2.out")"
+  pass "a second start as the windows went opens the wizard; the first wizard had ended"
   kill "$wizard_pid" 2>/dev/null || true
   wait "$wizard_pid" 2>/dev/null || true
   stop_sim

@@ -4,6 +4,7 @@
 
 #include "FakeBase.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "state/WizardState.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
 TEST_F(BindingTest, MissingExportLeavesNothingBound) {
     EnterLibraryDir("partial");
     EXPECT_EQ(BindDeviceLibrary(1), 0);
-    EXPECT_EQ(Qln.QlnGetOsVersion(), 0);  // still the unbound stubs
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0);  // still the unbound stubs
     EXPECT_EQ(BindDeviceLibrary(0), 1);
     EXPECT_FALSE(fs::exists("quit-called"));
 }
@@ -42,12 +43,12 @@ TEST_F(BindingTest, MissingExportLeavesNothingBound) {
 TEST_F(BindingTest, UnloadQuitsPausesAndForgetsTheEntries) {
     EnterLibraryDir("full");
     ASSERT_EQ(BindDeviceLibrary(1), 1);
-    EXPECT_EQ(Qln.QlnGetOsVersion(), 42);
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 42);
     uint32_t start = fake::Now();
     EXPECT_EQ(BindDeviceLibrary(0), 1);
     EXPECT_TRUE(fs::exists("quit-called"));
     EXPECT_GE(fake::Now() - start, 500u);
-    EXPECT_EQ(Qln.QlnGetOsVersion(), 0);
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnGetOsVersion), 0);
 }
 
 // The stand-in has no waiting receive: the channel's waits go to its plain receive.
@@ -55,9 +56,9 @@ TEST_F(BindingTest, LibraryWithoutTheWaitingReceiveIsReadThroughItsPlainOne) {
     EnterLibraryDir("full");
     ASSERT_EQ(BindDeviceLibrary(1), 1);
     char c = 0;
-    EXPECT_EQ(Qln.QlnTelnet_RecvBufferWait(&c, 1, 1000), -1);
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_RecvBufferWait, &c, 1, 1000), -1);
     EXPECT_EQ(BindDeviceLibrary(0), 1);
-    EXPECT_EQ(Qln.QlnTelnet_RecvBufferWait(&c, 1, 1000), 0) << "unbound again";
+    EXPECT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_RecvBufferWait, &c, 1, 1000), 0) << "unbound again";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "FakeShell.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/DeviceStateQuery.h"
 #include "link/Discovery.h"
 #include "link/LinkHost.h"
@@ -79,11 +81,11 @@ protected:
         setAddressResult = 1;
         setAccountResult = 1;
         openResults.clear();
-        Qln.QlnTelnet_GetIPAddress = GetAddress;
-        Qln.QlnTelnet_SetIPAddress = SetAddress;
-        Qln.QlnTelnet_SetAccount = SetAccount;
-        Vxt.VxtTelnet_Open = Open;
-        Vxt.VxtTelnet_Close = Close;
+        LinkTransport().DeviceEntriesForTesting().QlnTelnet_GetIPAddress = GetAddress;
+        LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetIPAddress = SetAddress;
+        LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetAccount = SetAccount;
+        LinkTransport().StatusEntriesForTesting().VxtTelnet_Open = Open;
+        LinkTransport().StatusEntriesForTesting().VxtTelnet_Close = Close;
         SetLinkHost(&host);
         std::memcpy(WizardState.ServiceAccount.Id, "~svc-id", 8);
         std::memcpy(WizardState.ServiceAccount.Password, "~svc-pw", 8);
@@ -168,21 +170,23 @@ TEST_F(DiscoveryTest, CloseWaitsBeforeTheNextOpen) {
 }
 
 // A host that asks for it keeps answering through the pause after closing as through a
-// command's wait; the base still gets its whole pause.
+// command's wait; the base still gets its whole pause. Once the wizard is being ended
+// there is no next open to give the base time for: the pause ends at that callback, the
+// connection closed all the same.
 TEST_F(DiscoveryTest, CloseCallsTheHostBackThroughItsPause) {
     struct WaitingHost : RecordingHost {
         int CommandWaitIntervalMs() const override { return 200; }
         bool WhileCommandWaits() override {
             calls.push_back(fake::Now());
-            return false;  // a shut-down asked for meanwhile changes nothing of the close
+            return calls.size() < stopAt;
         }
         std::vector<uint32_t> calls;
+        size_t stopAt = SIZE_MAX;
     } waiting;
     SetLinkHost(&waiting);
-    const uint32_t start = fake::Now();
+    uint32_t start = fake::Now();
     base.Close();
-    const uint32_t took = fake::Now() - start;
-    SetLinkHost(&host);
+    uint32_t took = fake::Now() - start;
     EXPECT_GE(took, 500u);
     EXPECT_LT(took, 700u);
     EXPECT_EQ(events, (std::vector<std::string>{"close"}));
@@ -191,6 +195,17 @@ TEST_F(DiscoveryTest, CloseCallsTheHostBackThroughItsPause) {
     EXPECT_EQ(waiting.calls.front(), start);
     EXPECT_EQ(waiting.calls.back(), start + took);
     for (size_t i = 1; i < waiting.calls.size(); ++i) EXPECT_LE(waiting.calls[i] - waiting.calls[i - 1], 200u);
+
+    waiting.calls.clear();
+    waiting.stopAt = 2;  // stopped at the second callback
+    events.clear();
+    start = fake::Now();
+    base.Close();
+    took = fake::Now() - start;
+    SetLinkHost(&host);
+    EXPECT_EQ(events, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(waiting.calls.size(), 2u);
+    EXPECT_EQ(took, 200u);
 }
 
 TEST_F(DiscoveryTest, ProbeWithoutPasswordSet) {
@@ -245,7 +260,7 @@ TEST_F(DiscoveryTest, ProbeFailuresShowTheirMessageAndCloseWhatIsOpen) {
             broken.Install();
         }
         if (c.refuseDefaultAccount) {
-            Qln.QlnTelnet_SetAccount = RefuseDefaultAccount;
+            LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetAccount = RefuseDefaultAccount;
         }
         const ProbeFindings found = ProbeSecurity();
         EXPECT_EQ(found.Security, SecurityProbeFailed);
@@ -264,7 +279,7 @@ TEST_F(DiscoveryTest, ProbeFailuresShowTheirMessageAndCloseWhatIsOpen) {
 TEST_F(DiscoveryTest, ProbeWithoutAddressReportsTheAddressError) {
     openResults = {1};
     heldAddress = nullptr;
-    Qln.QlnTelnet_SetIPAddress = AcceptAddressOnce;
+    LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetIPAddress = AcceptAddressOnce;
     EXPECT_EQ(ProbeSecurity().Security, SecurityProbeFailed);
     EXPECT_TRUE(Saw("message VARNOXが見つかりません(IPアドレスエラー)。"));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 
@@ -98,16 +99,16 @@ void Install() {
     closedReceives = 0;
     emptyWaits = 0;
     platform::SetClockForTesting(Tick, Sleep);
-    Qln = UnboundDeviceEntries();
-    Qln.QlnTelnet_SendBuffer = Send;
-    Qln.QlnTelnet_RecvBuffer = Recv;
-    Qln.QlnTelnet_RecvBufferWait = RecvWait;
+    LinkTransport().DeviceEntriesForTesting() = UnboundDeviceEntries();
+    LinkTransport().DeviceEntriesForTesting().QlnTelnet_SendBuffer = Send;
+    LinkTransport().DeviceEntriesForTesting().QlnTelnet_RecvBuffer = Recv;
+    LinkTransport().DeviceEntriesForTesting().QlnTelnet_RecvBufferWait = RecvWait;
 }
 
 void Uninstall() {
     platform::SetClockForTesting(nullptr, nullptr);
-    Qln = UnboundDeviceEntries();
-    Vxt = UnboundStatusEntries();
+    LinkTransport().DeviceEntriesForTesting() = UnboundDeviceEntries();
+    LinkTransport().StatusEntriesForTesting() = UnboundStatusEntries();
     responder = nullptr;
 }
 

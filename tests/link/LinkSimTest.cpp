@@ -12,6 +12,7 @@
 #include "common/AccountScramble.h"
 #include "FakeBase.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/BaseLink.h"
 #include "link/Discovery.h"
 #include "link/LinkHost.h"
@@ -74,7 +75,7 @@ protected:
         ASSERT_EQ(BindStatusLibrary(1), 1);
         // Never let the wizard fall back to its factory address from a test.
         char address[128] = {};
-        ASSERT_EQ(Qln.QlnTelnet_GetIPAddress(address, sizeof address), 1);
+        ASSERT_EQ(LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_GetIPAddress, address, sizeof address), 1);
         ASSERT_STREQ(address, "127.0.0.1");
     }
 
@@ -235,12 +236,12 @@ TEST_F(LinkSimTest, RestartReportsUntilTheBaseAnswers) {
     StartBase({"--restart-seconds", "1"});
     UseAccount("Admin", "");
     ASSERT_EQ(Connect(), ConnectOk);
-    Vxt.VxtReboot();
-    EXPECT_NE(Vxt.VxtGetInfo(4), 0);
+    LinkTransport().Status(&StatusLibraryEntries::VxtReboot);
+    EXPECT_NE(LinkTransport().Status(&StatusLibraryEntries::VxtGetInfo, 4), 0);
     auto start = std::chrono::steady_clock::now();
-    while (Vxt.VxtGetInfo(4) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    while (LinkTransport().Status(&StatusLibraryEntries::VxtGetInfo, 4) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Vxt.VxtGetInfo(4), 0);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetInfo, 4), 0);
     link.Close();
     EXPECT_EQ(base->ReadTranscript().Values(support::TranscriptRecord::Kind::Event),
               std::vector<std::string>{"restart"});

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +14,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "PageFixture.h"
 #include "app/Splash.h"
 #include "common/AccountScramble.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/CommandChannel.h"
 #include "link/LinkHost.h"
 #include "pages/Basesecurity.h"
@@ -209,7 +212,8 @@ TEST_F(SecurityPageOnBase, MissingServiceAccountIsNamedAndRetryReadsTheFileAgain
 // ends the wizard with the connection closed, without a failure message for the step.
 // A base that takes the connection but never says a word: the library's login waits its
 // full time. The windows keep answering meanwhile, and a close request is asked at once;
-// after a Yes the probe ends without its failure message.
+// after a Yes the probe ends at once, without its failure message, the login left to the
+// library's thread, which closes the connection when it returns.
 TEST_F(SecurityPageOnBase, WindowsAnswerWhileTheLibraryWaitsForTheLogin) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
@@ -226,21 +230,27 @@ TEST_F(SecurityPageOnBase, WindowsAnswerWhileTheLibraryWaitsForTheLogin) {
     bool asked = false;
     front.OnPump = [&] {
         if (!frmSplash || frmSplash->lblStat.Caption().find("検索") == std::string::npos) return;
-        if (++pumpsWhileSearching != 5 || asked) return;
+        if (++pumpsWhileSearching != 10 || asked) return;
         asked = true;
         front.QueueAnswer(ui::ModalResult::Yes);
         ui::input::RequestClose(*frmSplash);
     };
     Open(frmBaseSecurity);
     front.OnPump = nullptr;
+    // Given up, not waited out: the login is still in the library.
+    EXPECT_TRUE(LinkTransport().Opening());
     close(listener);
 
-    EXPECT_GE(pumpsWhileSearching, 10) << "messages were not processed while the library logged in";
+    EXPECT_EQ(pumpsWhileSearching, 10) << "messages were not processed while the library logged in, or the "
+                                          "wait went on after the Yes";
     ASSERT_TRUE(asked);
     ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
     EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
     EXPECT_TRUE(ui::App().Terminated());
-    EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+    // The library's own time: the login ends at the latest at its time-out.
+    for (int i = 0; i < 300 && LinkTransport().Opening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(LinkTransport().Opening());
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
 }
 
 TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesItUp) {
@@ -272,7 +282,7 @@ TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesIt
         ASSERT_TRUE(asked) << "no messages processed while the command waited";
         ASSERT_EQ(front.MessageBoxes().size(), 1u) << ::testing::PrintToString(MessageTexts());
         EXPECT_EQ(front.MessageBoxes()[0].Buttons, ui::MsgButtons::YesNo);
-        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
         if (answer == ui::ModalResult::No) {
             EXPECT_FALSE(ui::App().Terminated());
             EXPECT_EQ(WizardState.SecurityState, 0);

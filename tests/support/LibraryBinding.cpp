@@ -4,6 +4,7 @@
 
 #include "common/Environment.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 
 namespace support {
 
@@ -20,7 +21,7 @@ std::string LibraryBinding::PointAt(int port) {
     }
     // A test must never let the wizard fall back to its factory address.
     char address[128] = {};
-    if (Qln.QlnTelnet_GetIPAddress(address, sizeof address) != 1) return "the device library gave no address";
+    if (LinkTransport().Device(&DeviceLibraryEntries::QlnTelnet_GetIPAddress, address, sizeof address) != 1) return "the device library gave no address";
     if (std::strcmp(address, "127.0.0.1") != 0) return std::string("the device library would dial ") + address;
     return "";
 }

@@ -6,10 +6,10 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account, a11y, c_locale,
-#                                         # scale.sh's dpi_192, text_scale, dpi_144, and
-#                                         # pages.sh's end_close, busy_above, too_large,
-#                                         # refused_password)
+#                                         # retry_typeahead, service_account, silent_login,
+#                                         # a11y, c_locale, scale.sh's dpi_192, text_scale,
+#                                         # dpi_144, and pages.sh's end_close, busy_above,
+#                                         # too_large, refused_password)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -30,7 +30,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  a11y dpi_192 text_scale c_locale end_close busy_above too_large refused_password)
+  silent_login a11y dpi_192 text_scale c_locale end_close busy_above too_large refused_password)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -477,6 +477,41 @@ test_service_account() {
   cancel_with_yes account "$w"
   stop_sim
   pass "Retry after the file was mended: the probe logs in"
+}
+
+# ---- test: Yes while the probe's login waits for a base that never answers it ----------------
+# The device library's login waits 10 s for a prompt that never comes. Yes on the cancel
+# question meanwhile (the busy window's close request, Enter on the question): the windows
+# go at once, the process ends, and a second start straight after opens the wizard
+# instead of being told that it is running. The close request, the Yes and the timing come
+# from one process (tests/e2e/yesduringbusy.py): every xdotool run can take a second on a
+# loaded machine, long enough for the login to run out first.
+e2e_wizard_gone() { [ -f "$work/$1.rc" ]; }
+test_silent_login() {
+  start_sim silent --fault login=silent
+  start_wizard silent
+  local gone code=0
+  start_page >/dev/null
+  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" "$security" >"$work/gone.ms" 2>"$work/yes.err" &
+  local driver=$!
+  e2e_track "$driver"
+  wait_file "$work/watching" 30 "the Yes driver did not start"
+  key Return   # the start page's Next: the probe's login begins
+  wait "$driver" || code=$?
+  [ "$code" = 0 ] || fail "silent login: $(cat "$work/yes.err") (exit $code)"
+  gone=$(cat "$work/gone.ms")
+  [ "$gone" -le 500 ] || fail "silent login: the windows went $gone ms after Yes (at most 500 ms)"
+  pass "silent login: the windows gone $gone ms after Yes"
+  start_wizard silent2
+  poll_for 1 e2e_wizard_gone silent || fail "silent login: the wizard still ran a second after its windows went"
+  code=$(cat "$work/silent.rc")
+  [ "$code" = 0 ] || fail "silent login: the wizard ended with $code after Yes"
+  poll_for 30 e2e_window_found "$title" page ||
+    fail "silent login: a second start found no start page ($(cat "$work/silent2.out" 2>/dev/null))"
+  [ ! -f "$work/silent2.rc" ] || fail "silent login: the second start ended with $(cat "$work/silent2.rc")"
+  pass "silent login: the first wizard ended with 0 as its windows went, a second start then opens the wizard"
+  cancel_with_yes silent2 "$(start_page)"
+  stop_sim
 }
 
 . tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page

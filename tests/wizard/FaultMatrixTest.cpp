@@ -12,6 +12,7 @@
 
 #include "WizardFixture.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Setting.h"
@@ -128,7 +129,7 @@ TEST_P(FaultMatrix, EndsAsTheTableSays) {
         if (HasFatalFailure()) return;
         const std::string outcome = row.phase == "probe" ? Probe() : Register();
         EXPECT_EQ(outcome, row.outcomes[k]);
-        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "WizardFixture.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "link/LinkHost.h"
 #include "app/Parent.h"
 #include "app/Splash.h"
@@ -102,7 +103,7 @@ protected:
         EXPECT_EQ(WizardState.PageHistory.Pages[WizardState.PageHistory.Depth - 1], &page);
         EXPECT_EQ(page.pbarSetting.Position(), 100);
         EXPECT_EQ(StoredDialup(), dialup);
-        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
     }
 
     // The page after a failure: progress as far as it got, only Cancel usable, the
@@ -118,7 +119,7 @@ protected:
         EXPECT_EQ(page.ActiveControl(), page.btnCancel) << "the keyboard reaches the one button left";
         EXPECT_EQ(frmEnd, nullptr);
         EXPECT_EQ(StoredDialup(), std::nullopt);
-        EXPECT_EQ(Vxt.VxtGetMode(), 0) << "connection left open";
+        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
     }
 
     size_t prompts = 0;
@@ -363,10 +364,10 @@ TEST_F(Registration, LoginFailuresAreReported) {
         offeredAddress.clear();
         if (c.trouble == LoginTrouble::NoAddress) {
             // Never let the factory address through to a connect from a test.
-            Qln.QlnTelnet_GetIPAddress = KnowsNoAddress;
-            Qln.QlnTelnet_SetIPAddress = RefusesAddress;
+            LinkTransport().DeviceEntriesForTesting().QlnTelnet_GetIPAddress = KnowsNoAddress;
+            LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetIPAddress = RefusesAddress;
         }
-        if (c.trouble == LoginTrouble::AccountRefused) Qln.QlnTelnet_SetAccount = RefusesAccount;
+        if (c.trouble == LoginTrouble::AccountRefused) LinkTransport().DeviceEntriesForTesting().QlnTelnet_SetAccount = RefusesAccount;
         AnswerPrompts({AdminPassword});
         TfrmSetting& page = OpenConfirmation({.securityState = c.securityState, .mode = ModeLocalRouter});
         Execute(page);
@@ -417,7 +418,7 @@ TEST_F(Registration, RestartWaitEndsWhenTheBaseIsBackOrAfterTwoMinutes) {
         testclock::Install(c.clockOrigin);
         StartBase({"--modem", "none"});
         if (HasFatalFailure()) return;
-        Vxt.VxtGetInfo = RestartState;
+        LinkTransport().StatusEntriesForTesting().VxtGetInfo = RestartState;
         polls = RestartPolls{.answerZeroAt = c.answerZeroAt};
         TfrmSetting& page = OpenConfirmation({.securityState = 0, .modemType = 0, .mode = ModeLocalRouter});
         Execute(page);
@@ -480,7 +481,7 @@ TEST_F(Registration, CloseRequestIsRefusedUntilTheSettingsAreSavedThenAsksTheQue
     ASSERT_GE(received.size(), 3u);
     EXPECT_NE(std::find(received.begin(), received.end(), "save sys"), received.end())
         << ::testing::PrintToString(received);
-    EXPECT_EQ(Vxt.VxtGetMode(), 0);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0);
     EXPECT_EQ(frmEnd, nullptr);
 }
 

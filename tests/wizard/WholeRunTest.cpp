@@ -6,6 +6,7 @@
 
 #include "WizardFixture.h"
 #include "link/Binding.h"
+#include "link/Transport.h"
 #include "pages/Atmselect.h"
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
@@ -111,7 +112,7 @@ TEST_F(WholeRun, NewBaseWithInternalModemRealWaits) {
 
     ui::input::Click(end.btnNext);
     EXPECT_TRUE(ui::App().Terminated());
-    EXPECT_EQ(Vxt.VxtGetProgress(WizardStatusIndex), 65535);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetProgress, WizardStatusIndex), 65535);
 }
 
 // A base that has an administrator password, on an FTTH line; waits on the test clock.
@@ -152,8 +153,8 @@ TEST_F(WholeRun, PasswordSetBaseOnFtthLeavesProgressAndLineType) {
     ui::input::Click(end.btnNext);
     EXPECT_TRUE(ui::App().Terminated());
     // The values the sibling tools read, as the status library stored them.
-    EXPECT_EQ(Vxt.VxtGetProgress(WizardStatusIndex), 65535);
-    EXPECT_EQ(Vxt.VxtGetAppInfo(WizardStatusIndex), 2);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetProgress, WizardStatusIndex), 65535);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetAppInfo, WizardStatusIndex), 2);
 }
 
 // A user who clicks and types while the wizard talks to the base (the busy window and

@@ -1,17 +1,18 @@
-#include "unattended/BaseWait.h"
+#include "link/BaseWait.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cstdint>
 
-#include "link/Discovery.h"
+#include "link/BaseLink.h"
 #include "platform/Platform.h"
 #include "DeviceLibraries.h"
 #include "state/WizardState.h"
 
 namespace {
 
-// The device library loaded for the wait only, released before the wizard loads its own.
+// The device library loaded for the wait only, released before the wizard binds it to
+// the transport. It is loaded apart because the wait comes before the wizard's start-up
+// and needs an export the wizard does not bind (the probe without a login).
 class DeviceLibraryForWait {
 public:
     DeviceLibraryForWait() : library_(platform::OpenLibrary(AppStrings[AppDeviceLibrary])) {
@@ -51,17 +52,19 @@ bool WaitForBase(int seconds, std::string& reason) {
         return false;
     }
     const std::string address = library.SettleAddress();
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    // On the program's clock, as every wait of the link.
+    const uint32_t start = platform::TickCount();
+    const int64_t limitMs = int64_t{seconds} * 1000;
     for (;;) {
-        const auto attempt = Clock::now();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - attempt).count();
+        const uint32_t attempt = platform::TickCount();
+        const int64_t left = limitMs - platform::ElapsedMs(start);
         if (left <= 0) break;
         // A base that accepts the connection but is slow with its prompt gets the interval
         // and a little more; one that refuses costs nothing but the interval.
-        if (library.Answers(static_cast<int>(std::min<long long>(left, 2 * BaseWaitIntervalMs)))) return true;
-        const auto next = attempt + std::chrono::milliseconds(BaseWaitIntervalMs);
-        std::this_thread::sleep_until(std::min(next, deadline));
+        if (library.Answers(static_cast<int>(std::min<int64_t>(left, 2 * BaseWaitIntervalMs)))) return true;
+        const int64_t spent = platform::ElapsedMs(attempt);
+        const int64_t nextIn = std::min<int64_t>(BaseWaitIntervalMs - spent, limitMs - platform::ElapsedMs(start));
+        if (nextIn > 0) platform::SleepMs(static_cast<uint32_t>(nextIn));
     }
     reason = "the base did not answer at " + address + " within " + std::to_string(seconds) + " seconds";
     return false;

@@ -1,5 +1,5 @@
 // Waiting for a base that is not there yet: a bench plugs in the next base after the
-// runner has started.
+// unattended runner has started.
 #pragma once
 
 #include <string>
