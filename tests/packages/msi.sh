@@ -8,7 +8,8 @@
 # registration on the simulator (127.0.0.1), which the installed account logs into; then
 # edits VARNOX.INI and repairs, installs a rebuilt installer of the same version and a
 # newer one over it (each replaces the product, the edited file stays); and uninstalls
-# silently: nothing may be left.
+# silently: nothing may be left. Last, an installation into a folder named in Japanese
+# (INSTALLDIR), where the installed wizard logs in, and its uninstall.
 #
 #   tests/packages/msi.sh [MSI]      # MSI: test this file instead of building one
 #
@@ -231,3 +232,29 @@ msiexec /i "$msi" "$work/wrong.log" SERVICEID=svc SERVICEPASSWORD='far too long'
   fail "msiexec /i accepted an account VARNOX.INI cannot hold"
 left_nothing "an installation with a wrong account"
 pass "an account VARNOX.INI cannot hold fails the installation, which leaves nothing"
+
+# ---- an installation into a folder named in Japanese ----------------------------------------
+# INSTALLDIR as an administrator may give it: the installed wizard finds VARNOX.INI there
+# and logs in with the account; the uninstall removes what it put there.
+japanese_dir='C:\ツール\設定ウィザード\'
+japanese_unix=$drive_c/ツール/設定ウィザード
+rm -rf "$drive_c/ツール"
+e2e_at_exit "rm -rf '$drive_c/ツール'"
+msiexec /i "$msi" "$work/japanese.log" INSTALLDIR="$japanese_dir" SERVICEID=$service_id SERVICEPASSWORD=$service_pw ||
+  fail "msiexec /i INSTALLDIR=$japanese_dir failed (log: $work/japanese.log)"
+ini=$japanese_unix/VARNOX.INI
+has_account "$service_id" "$service_pw" || fail "no VARNOX.INI with the account in $japanese_dir"
+start_sim japanese --service-account "$service_id:$service_pw"
+start_program -C "$japanese_unix" japanese wine VxSysWiz.exe
+w=$(wait_window "$title" 60 page)
+wait_still "$w" 20
+key Return                                   # the start page's Next: the probe
+wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
+grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/japanese.transcript" ||
+  fail "the wizard installed in $japanese_dir did not log in with its account"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+stop_sim
+msiexec /x "$msi" "$work/japanese-uninstall.log" || fail "msiexec /x of the installation in $japanese_dir failed"
+[ ! -e "$japanese_unix" ] || fail "left after the uninstall: $(find "$japanese_unix")"
+pass "INSTALLDIR=$japanese_dir: VARNOX.INI with the account, the installed wizard logs in, the uninstall leaves nothing there"
