@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/Utf16.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -31,12 +33,30 @@ std::string ModuleDirectory(const void* addressInModule) {
 #ifdef _WIN32
     HMODULE module = nullptr;
     const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
-    if (!GetModuleHandleExA(flags, static_cast<LPCSTR>(addressInModule), &module)) return "";
-    char buf[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameA(module, buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return "";
-    path.assign(buf, n);
-    const auto cut = path.find_last_of("\\/");
+    if (!GetModuleHandleExW(flags, static_cast<LPCWSTR>(addressInModule), &module)) return "";
+    // In UTF-16 from the system and Shift-JIS from here on, as every path the platform
+    // layer takes: a folder named in Japanese is found whatever the ANSI code page.
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(module, wide.data(), static_cast<DWORD>(wide.size()));
+        if (n == 0) return "";
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        wide.resize(wide.size() * 2);
+    }
+    path = platform::PathToSjis(wide);
+    // The last separator, never the second byte of a double-byte character.
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+        } else if (c == '\\' || c == '/') {
+            cut = i;
+        }
+    }
 #else
     Dl_info info{};
     if (dladdr(addressInModule, &info) == 0 || info.dli_fname == nullptr) return "";

@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/Utf16.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -24,7 +26,10 @@ void* FindLoaded(void** reference) {
     *reference = nullptr;
     return reinterpret_cast<void*>(GetModuleHandleA(kFileName));
 }
-void* LoadFile(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+// The path is Shift-JIS, as ModuleDirectory gives it.
+void* LoadFile(const std::string& path) {
+    return reinterpret_cast<void*>(LoadLibraryW(platform::SjisToUtf16(path).c_str()));
+}
 void Release(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 void* Symbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));

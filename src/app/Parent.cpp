@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -39,7 +38,10 @@ void ShowStopMessage(const std::string& text) {
 // The program cannot go on: the reason on standard error, for whoever started it, and in
 // the error box, for the user at the desktop.
 void ReportFailure(const std::string& reason) {
-    std::cerr << std::filesystem::path(platform::ExecutablePath()).filename().string() << ": " << reason << std::endl;
+    // The program's file name (ours, ASCII) after the last separator; the path may be
+    // Shift-JIS, which std::filesystem would read in another code page.
+    const std::string self = platform::ExecutablePath();
+    std::cerr << self.substr(self.find_last_of("/\\") + 1) << ": " << reason << std::endl;
     try {
         ui::App().ShowException(reason);
     } catch (...) {

@@ -2,8 +2,10 @@
 // One interface; posix/ and win32/ implement it. Nothing here knows the wizard.
 //
 // Texts are byte strings: Shift-JIS where they come from the wizard's own buffers,
-// UTF-8 in the form model. Paths are UTF-8 on POSIX and Shift-JIS (the ANSI code page
-// the wizard was written for) on Windows.
+// UTF-8 in the form model. Paths are UTF-8 on POSIX and Shift-JIS (code page 932, the
+// ANSI code page the wizard was written for) on Windows, where every function here that
+// takes a path hands it to the system in UTF-16, whatever the system's ANSI code page:
+// a folder with Japanese in its name is found on any Windows.
 #pragma once
 
 #include <cstddef>
@@ -108,6 +110,16 @@ std::string UserConfigDir();
 // appends the parts in order and closes it. Returns false when it could not be opened.
 bool AppendExclusive(const char* path, std::string_view first, std::string_view second);
 bool SetCurrentDir(const char* path);
+// What a path names, before anything is read from it: callers refuse what is not a
+// regular file (a directory, a device, a pipe) with a reason of their own.
+struct FileOnDisk {
+    enum Kind { Missing, Regular, Other, Unknown } kind;
+    std::uintmax_t size;  // of a regular file, else 0
+};
+FileOnDisk ExamineFile(const char* path);
+// At most maxBytes of the file from its start into bytes (0 only tries to open it, with
+// readers and writers sharing it). False when it cannot be opened or read.
+bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes);
 // A line for a debugger or a terminal when the program's own trace cannot take it
 // (Windows: the debugger's output, as given; POSIX: standard error, the Shift-JIS text
 // turned into UTF-8 and CR LF into LF).

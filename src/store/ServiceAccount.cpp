@@ -1,9 +1,7 @@
 #include "store/ServiceAccount.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <string>
 
 #include "platform/Platform.h"
 #include "state/MessageText.h"
@@ -44,17 +42,16 @@ AccountText ReadAccountText(const char* key, char (&field)[N]) {
 }
 
 // What the file itself allows, before its values are looked at. The profile reader takes
-// a file it cannot read as an empty one; here the user must learn the difference.
+// a file it cannot read as an empty one; here the user must learn the difference. The
+// platform layer looks, as it reads: with the path in the system's own form (a folder
+// named in Japanese on Windows).
 ServiceAccountTrouble ExamineProfileFile(const char* path) {
-    std::error_code error;
-    const std::filesystem::path file(path);
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return ServiceAccountTrouble::FileMissing;
-    if (error) return ServiceAccountTrouble::Unreadable;
-    if (status.type() != std::filesystem::file_type::regular) return ServiceAccountTrouble::NotAFile;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > LargestProfileFile) return ServiceAccountTrouble::Unreadable;
-    if (!std::ifstream(file, std::ios::binary).is_open()) return ServiceAccountTrouble::Unreadable;
+    const platform::FileOnDisk file = platform::ExamineFile(path);
+    if (file.kind == platform::FileOnDisk::Missing) return ServiceAccountTrouble::FileMissing;
+    if (file.kind == platform::FileOnDisk::Unknown) return ServiceAccountTrouble::Unreadable;
+    if (file.kind != platform::FileOnDisk::Regular) return ServiceAccountTrouble::NotAFile;
+    if (file.size > LargestProfileFile) return ServiceAccountTrouble::Unreadable;
+    if (std::string opened; !platform::ReadFileBytes(path, 0, opened)) return ServiceAccountTrouble::Unreadable;
     return ServiceAccountTrouble::None;
 }
 

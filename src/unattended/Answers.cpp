@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
 #include "platform/Platform.h"
 #include "platform/Text.h"
-#include "unattended/Files.h"
 
 namespace {
 
@@ -91,27 +89,18 @@ std::size_t FirstNonUtf8Line(std::string_view text) {
 // lines: anything else (a directory, a device that never ends, a huge file) is refused
 // before it is read.
 bool ReadAnswersFile(const char* path, const std::string& name, std::string& bytes, std::string& error) {
-    const FileOnDisk file = Examine(path);
-    if (file.kind != FileOnDisk::Regular) {
-        error = file.kind == FileOnDisk::Missing ? name + " does not exist"
-                : file.kind == FileOnDisk::Other ? name + " is not a regular file"
-                                                 : "cannot read " + name;
+    const platform::FileOnDisk file = platform::ExamineFile(path);
+    if (file.kind != platform::FileOnDisk::Regular) {
+        error = file.kind == platform::FileOnDisk::Missing ? name + " does not exist"
+                : file.kind == platform::FileOnDisk::Other ? name + " is not a regular file"
+                                                           : "cannot read " + name;
         return false;
     }
     if (file.size > MaxAnswersFileBytes) {
         error = name + " is larger than 1 MiB";
         return false;
     }
-    bytes.assign(MaxAnswersFileBytes + 1, '\0');
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.good()) {
-            error = "cannot read " + name;
-            return false;
-        }
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } catch (const std::exception&) {  // a read error, which the library may throw
+    if (!platform::ReadFileBytes(path, MaxAnswersFileBytes + 1, bytes)) {
         error = "cannot read " + name;
         return false;
     }

@@ -1,6 +1,5 @@
 #include "unattended/Unattended.h"
 
-#include <fstream>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -16,7 +15,6 @@
 #include "ui/Application.h"
 #include "ui/UserInput.h"
 #include "link/BaseWait.h"
-#include "unattended/Files.h"
 #include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
@@ -51,17 +49,17 @@ bool CheckProfileFile(std::string& error) {
     FormIniPath();
     const std::string path = WizardState.IniPath;
     const std::string name = "the profile file " + path;
-    const FileOnDisk file = Examine(path.c_str());
-    if (file.kind == FileOnDisk::Missing) return true;
-    if (file.kind != FileOnDisk::Regular) {
-        error = file.kind == FileOnDisk::Other ? name + " is not a regular file" : "cannot read " + name;
+    const platform::FileOnDisk file = platform::ExamineFile(path.c_str());
+    if (file.kind == platform::FileOnDisk::Missing) return true;
+    if (file.kind != platform::FileOnDisk::Regular) {
+        error = file.kind == platform::FileOnDisk::Other ? name + " is not a regular file" : "cannot read " + name;
         return false;
     }
     if (file.size > MaxProfileFileBytes) {
         error = name + " is larger than 1 MiB";
         return false;
     }
-    if (!std::ifstream(path, std::ios::binary).good()) {
+    if (std::string opened; !platform::ReadFileBytes(path.c_str(), 0, opened)) {
         error = "cannot read " + name;
         return false;
     }

@@ -1,7 +1,7 @@
 // VxSysWiz.exe: the wizard with real windows. The command line is taken from the
 // system as UTF-16 and handed on in the wizard's code page; argument 0 is the full path
-// of the executable, which gives the wizard its program directory whichever way the
-// program was started.
+// of the executable (platform::ExecutablePath), which gives the wizard its program
+// directory whichever way the program was started and whatever its folders are named.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -11,28 +11,17 @@
 
 #include "app/Parent.h"
 #include "pages/Start.h"
+#include "platform/Platform.h"
 #include "platform/win32/Utf16.h"
 #include "frontend/win32/Win32FrontEnd.h"
 
 namespace {
 
-std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 std::vector<std::string> CommandLineArguments() {
     std::vector<std::string> args;
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    args.push_back(platform::Utf16ToSjis(ModulePath()));
+    args.push_back(platform::ExecutablePath());
     for (int i = 1; wide && i < count; ++i) args.push_back(platform::Utf16ToSjis(wide[i]));
     if (wide) LocalFree(wide);
     return args;

@@ -38,10 +38,11 @@ using nlohmann::json;
 // output and error into files.
 class CliProcess {
 public:
-    CliProcess(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "")
+    CliProcess(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
+               const std::string& program = VARNOX_CLI_PATH)
         : dir_(dir) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
-        std::vector<std::string> all{VARNOX_CLI_PATH};
+        std::vector<std::string> all{program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& arg : all) argv.push_back(arg.data());
@@ -287,6 +288,43 @@ TEST_F(CliTest, AnIncompleteInstallationIsRefusedBeforeTheBaseIsTried) {
     events = Events(nowhere.Out());
     ExpectFramed(events, 2, "refused");
     EXPECT_NE(nowhere.Err().find("no such directory"), std::string::npos) << nowhere.Err();
+}
+
+// The runner unpacked into a folder named in Japanese (UTF-8 here), or given one with
+// --program-dir: the profile file, the two libraries with the device library's
+// QLNSYS.INI, and the report logs of /debug are all found or written in that folder. The
+// base's port is only in that QLNSYS.INI (the address stays in the environment: a library
+// that missed the file would try port 23 of 127.0.0.1).
+TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
+    ASSERT_TRUE(StartBase({}));
+    unsetenv("VARNOX_BASE_PORT");
+    const fs::path folder = dir_.Path() / fs::path(u8"ツール") / fs::path(u8"設定ウィザード");
+    fs::create_directories(folder);
+    fs::copy_file(dir_.Path() / "VARNOX.INI", folder / "VARNOX.INI");
+    const fs::path bin = fs::path(VARNOX_CLI_PATH).parent_path();
+    for (const char* file : {"vxsyswiz-cli", "libqlnsys.so", "libvxstat.so"}) fs::copy_file(bin / file, folder / file);
+    std::ofstream(folder / "QLNSYS.INI") << "[Base]\r\nAddress=127.0.0.1\r\nPort=" << base_.Port() << "\r\n";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the runner in the folder", (folder / "vxsyswiz-cli").string(), {"--inspect", "/debug"}},
+        {"--program-dir", VARNOX_CLI_PATH, {"--inspect", "/debug", "--program-dir", folder.string()}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder / "VxSysWiz.log");
+        fs::remove(folder / "QLNSYS.LOG");
+        CliProcess cli(dir_.Path(), c.args, "", c.program);
+        EXPECT_EQ(cli.Wait(), 0) << c.what << "\n" << cli.Out() << cli.Err();
+        EXPECT_NE(cli.Out().find("administrator password: not set\n"), std::string::npos) << c.what << "\n" << cli.Out();
+        EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz.log").find("-------- Report Log Start"), std::string::npos)
+            << c.what;
+        EXPECT_TRUE(fs::exists(folder / "QLNSYS.LOG")) << c.what;
+    }
+    const std::vector<std::string> logins = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Login);
+    EXPECT_EQ(logins, (std::vector<std::string>{"svc", "Admin", "svc", "Admin"}));
 }
 
 // A bench starts the runner, then plugs in the base: the runner waits for it. With no

@@ -8,7 +8,8 @@
 # registration on the simulator (127.0.0.1), which the installed account logs into; then
 # edits VARNOX.INI and repairs, installs a rebuilt installer of the same version and a
 # newer one over it (each replaces the product, the edited file stays); and uninstalls
-# silently: nothing may be left.
+# silently: nothing may be left. Last, an installation into a folder named in Japanese
+# (INSTALLDIR), where the installed wizard logs in, and its uninstall.
 #
 #   tests/packages/msi.sh [MSI]      # MSI: test this file instead of building one
 #
@@ -342,3 +343,32 @@ grep -aq 'RemoveProfile: the installation folder (INSTALLDIR) is empty' "$work/n
 rm -f "${planted[@]}"
 rm -rf "$drive_c/Program Files/VARNOX"   # VARNOX.INI, left where the folder was not known
 pass "given no folder, the installation fails naming it, and the uninstallation deletes nothing: no VARNOX.INI elsewhere touched"
+
+# ---- an installation into a folder named in Japanese ----------------------------------------
+# INSTALLDIR as an administrator may give it: the installed wizard finds VARNOX.INI there
+# and logs in with the account. Wine's msiexec takes the folders of an uninstall from the
+# Directory table, not from where the components went (its log names the default folder)
+# and leaves the files of any other INSTALLDIR: only the uninstall entry is checked here,
+# the folder goes with the test.
+japanese_dir='C:\ツール\設定ウィザード\'
+japanese_unix=$drive_c/ツール/設定ウィザード
+rm -rf "$drive_c/ツール"
+e2e_at_exit "rm -rf '$drive_c/ツール'"
+msiexec /i "$msi" "$work/japanese.log" INSTALLDIR="$japanese_dir" SERVICEID=$service_id SERVICEPASSWORD=$service_pw ||
+  fail "msiexec /i INSTALLDIR=$japanese_dir failed (log: $work/japanese.log)"
+ini=$japanese_unix/VARNOX.INI
+has_account "$service_id" "$service_pw" || fail "no VARNOX.INI with the account in $japanese_dir"
+start_sim japanese --service-account "$service_id:$service_pw"
+start_program -C "$japanese_unix" japanese wine VxSysWiz.exe
+w=$(wait_window "$title" 60 page)
+wait_still "$w" 20
+key Return                                   # the start page's Next: the probe
+wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
+grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/japanese.transcript" ||
+  fail "the wizard installed in $japanese_dir did not log in with its account"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+stop_sim
+msiexec /x "$msi" "$work/japanese-uninstall.log" || fail "msiexec /x of the installation in $japanese_dir failed"
+[ -z "$(products)" ] || fail "the uninstall entry is left after the uninstall from $japanese_dir"
+pass "INSTALLDIR=$japanese_dir: VARNOX.INI with the account, the installed wizard logs in, the uninstall entry goes"

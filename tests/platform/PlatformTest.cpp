@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -153,6 +155,48 @@ TEST(Directories, CurrentDirAndExecutablePath) {
     const std::filesystem::path exe = platform::ExecutablePath();
     EXPECT_TRUE(exe.is_absolute());
     EXPECT_EQ(exe.stem().string(), "platform_tests");
+}
+
+// A program directory named in Japanese, as many Windows users' folders are ("表" ends in
+// the byte of a backslash): the ways the wizard and its libraries reach files through it.
+TEST(Directories, AFolderNamedInJapanese) {
+    ScratchDir dir;
+    const std::filesystem::path folder = dir.Path() / std::filesystem::path(u8"ツール") / std::filesystem::path(u8"設定ウィザード表");
+    std::filesystem::create_directories(folder);
+    const std::string profile = "[VARNOX]\r\nServiceId=Kq3x\r\n[\x83\x76\x83\x8d]\r\nUpVCI=32\r\n";
+    std::ofstream(folder / "VARNOX.INI", std::ios::binary) << profile;
+    const std::string ini = support::WizardPath(folder / "VARNOX.INI");
+
+    const platform::FileOnDisk file = platform::ExamineFile(ini.c_str());
+    EXPECT_EQ(file.kind, platform::FileOnDisk::Regular);
+    EXPECT_EQ(file.size, profile.size());
+    EXPECT_EQ(platform::ExamineFile(support::WizardPath(folder).c_str()).kind, platform::FileOnDisk::Other);
+    EXPECT_EQ(platform::ExamineFile(support::WizardPath(folder / "NONE.INI").c_str()).kind,
+              platform::FileOnDisk::Missing);
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadFileBytes(ini.c_str(), 1000, bytes));
+    EXPECT_EQ(bytes, profile);
+
+    char text[32];
+    EXPECT_EQ(platform::ReadProfileSectionNames(text, sizeof text, ini.c_str()), 12u);
+    EXPECT_EQ(std::string(text, 12), std::string("VARNOX\0\x83\x76\x83\x8d\0", 12));
+    platform::ReadProfileString("VARNOX", "ServiceId", "", text, sizeof text, ini.c_str());
+    EXPECT_STREQ(text, "Kq3x");
+    EXPECT_EQ(platform::ReadProfileInt("\x83\x76\x83\x8d", "UpVCI", 0, ini.c_str()), 32u);
+
+    // The current directory, a report log by its bare name, a library looked for there.
+    CurrentDirGuard restore;
+    ASSERT_TRUE(platform::SetCurrentDir(support::WizardPath(folder).c_str()));
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
+    EXPECT_TRUE(platform::AppendExclusive("VxSysWiz.log", "head", "body"));
+    EXPECT_EQ(support::ReadWholeFile(folder / "VxSysWiz.log"), "headbody");
+    const std::filesystem::path built = std::filesystem::path(platform::ExecutablePath()).parent_path() /
+                                        platform::NativeLibraryName("VarnoxProbe.dll");
+    std::filesystem::copy_file(built, folder / platform::NativeLibraryName("VarnoxFolderOnly.dll"));
+    platform::Library* lib = platform::OpenLibrary("VarnoxFolderOnly.dll");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(CallProbe(lib), 42);
+    platform::CloseLibrary(lib);
 }
 
 // ---- registry values ----

@@ -1,5 +1,7 @@
 #include "store/ServiceAccount.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "StoreFixture.h"
@@ -33,6 +35,19 @@ TEST_F(ServiceAccountTest, ReadsBothValuesOrNothing) {
         EXPECT_STREQ(WizardState.ServiceAccount.Id, c.id) << c.what;
         EXPECT_STREQ(WizardState.ServiceAccount.Password, c.password) << c.what;
     }
+}
+
+// Installed in a folder named in Japanese (C:\\ツール\\設定ウィザード\\ on Windows): the file
+// the message would name is found and read there.
+TEST_F(ServiceAccountTest, ReadsTheFileInAFolderNamedInJapanese) {
+    const std::filesystem::path folder = dir_->Path() / std::filesystem::path(u8"ツール") / std::filesystem::path(u8"設定ウィザード");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / AppStrings[AppIniFile], std::ios::binary)
+        << "[VARNOX]\r\nServiceId=Kq3x\r\nServicePassword=z8#Lm2Pq9\r\n";
+    CopyText(WizardState.IniPath, support::WizardPath(folder / AppStrings[AppIniFile]).c_str());
+    EXPECT_EQ(ReloadServiceAccount(), ServiceAccountTrouble::None) << ServiceAccountTroubleText(ReloadServiceAccount());
+    EXPECT_STREQ(WizardState.ServiceAccount.Id, "Kq3x");
+    EXPECT_STREQ(WizardState.ServiceAccount.Password, "z8#Lm2Pq9");
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include "platform/win32/Utf16.h"
+#endif
+
 namespace support {
 
 TempDir::TempDir(std::string_view tag) {
@@ -39,6 +43,14 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string WizardPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return platform::Utf16ToSjis(path.wstring());
+#else
+    return path.string();
+#endif
 }
 
 }  // namespace support

@@ -6,10 +6,10 @@
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
-#                                         # retry_typeahead, service_account, silent_login,
-#                                         # a11y, c_locale, scale.sh's dpi_192, text_scale,
-#                                         # dpi_144, and pages.sh's end_close, busy_above,
-#                                         # too_large, refused_password)
+#                                         # retry_typeahead, service_account, japanese_folder,
+#                                         # silent_login, a11y, c_locale, scale.sh's dpi_192,
+#                                         # text_scale, dpi_144, and pages.sh's end_close,
+#                                         # busy_above, too_large, refused_password)
 #
 # Needs the Windows build (build/windows, or $VARNOX_WINDOWS_BUILD) and the Linux build's
 # simulator and scramble tool ($VARNOX_LINUX_BIN, default build/linux/bin). Exits 77
@@ -30,7 +30,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  silent_login a11y dpi_192 text_scale c_locale end_close busy_above too_large refused_password)
+  japanese_folder silent_login a11y dpi_192 text_scale c_locale end_close busy_above too_large refused_password)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -512,6 +512,58 @@ test_silent_login() {
   pass "silent login: the first wizard ended with 0 as its windows went, a second start then opens the wizard"
   cancel_with_yes silent2 "$(start_page)"
   stop_sim
+}
+
+# ---- test: the program unpacked into a folder named in Japanese -----------------------------
+# The ZIP's files in C:\ツール\設定ウィザード\ with VARNOX.INI filled in: the profile file, the
+# two libraries and the device library's QLNSYS.INI, and both report logs of /debug are all
+# reached through that folder. The simulator's port is only in that QLNSYS.INI (its address
+# stays in the environment: a library that missed the file would try port 23 of 127.0.0.1).
+test_japanese_folder() {
+  local top="$WINEPREFIX/drive_c/ツール" w code
+  local folder=$top/設定ウィザード
+  rm -rf "$top"
+  mkdir -p "$folder"
+  e2e_at_exit "rm -rf '$top'"
+  cp "$prog/VxSysWiz.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$prog/VARNOX.INI" "$folder/"
+  start_sim japanese
+  printf '[Base]\r\nAddress=127.0.0.1\r\nPort=%s\r\n' "$VARNOX_BASE_PORT" >"$folder/QLNSYS.INI"
+  start_program -C "$folder" japanese env -u VARNOX_BASE_PORT wine VxSysWiz.exe /debug
+  w=$(start_page)
+  key Return
+  wait_transcript_login "$work/japanese.transcript" Admin 60
+  w=$(wait_active "$security" 30 page)
+  wait_still "$w" 10
+  [ "$(logins "$work/japanese.transcript")" = 'svc Admin' ] ||
+    fail "the probe did not log in with the folder's service account: $(logins "$work/japanese.transcript")"
+  [ -z "$(small_window)" ] || fail "a message came up over the security page"
+  pass "Japanese folder: the security page after the probe's login with the account of its VARNOX.INI"
+  type_text 'Secret12'
+  key Tab
+  type_text 'VxBase-3'
+  key Return
+  wait_active '接続回線の選択' 20 >/dev/null
+  key alt+a
+  key alt+n
+  w=$(wait_active 'VARNOXベースの動作モードの選択' 20)
+  key alt+s
+  click_at "$w" $next_x $next_y
+  wait_active '内蔵ADSLモデムのパラメータ設定' 20 >/dev/null
+  key Down   # the second profile of the folder's VARNOX.INI
+  key Return
+  wait_active '設定内容の登録' 20 >/dev/null
+  key alt+s
+  wait_active 'ベース基本設定ウィザード終了' 120 >/dev/null
+  key alt+x
+  code=$(wait_exit japanese 30)
+  stop_sim
+  [ "$code" = 0 ] || fail "the wizard ended with $code after the finish button"
+  sent_to_base japanese VxBase-3 'eAccess PPPoE' 32 0 || fail "the commands sent to the base"
+  pass "Japanese folder: the registration reached the base"
+  grep -aq -- '-------- Report Log Start' "$folder/VxSysWiz.log" 2>/dev/null ||
+    fail "no VxSysWiz.log with its start line in the folder"
+  [ -s "$folder/QLNSYS.LOG" ] || fail "the device library wrote no QLNSYS.LOG beside itself"
+  pass "Japanese folder: /debug's VxSysWiz.log and QLNSYS.LOG in the folder"
 }
 
 . tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page

@@ -82,6 +82,38 @@ bool AppendExclusive(const char* path, std::string_view first, std::string_view 
 
 bool SetCurrentDir(const char* path) { return path && chdir(path) == 0; }
 
+FileOnDisk ExamineFile(const char* path) {
+    struct stat info{};
+    if (!path || stat(path, &info) != 0) {
+        const bool missing = !path || errno == ENOENT || errno == ENOTDIR;
+        return {missing ? FileOnDisk::Missing : FileOnDisk::Unknown, 0};
+    }
+    if (!S_ISREG(info.st_mode)) return {FileOnDisk::Other, 0};
+    return {FileOnDisk::Regular, static_cast<std::uintmax_t>(info.st_size)};
+}
+
+bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    // Without waiting for a writer, should a pipe have taken the file's place.
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0) return false;
+    bytes.resize(maxBytes);
+    std::size_t got = 0;
+    bool ok = true;
+    while (got < maxBytes) {
+        const ssize_t n = read(fd, bytes.data() + got, maxBytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    bytes.resize(got);
+    return ok;
+}
+
 std::string ExecutablePath() {
     std::string path(256, '\0');
     for (;;) {

@@ -41,6 +41,56 @@ bool AppendExclusive(const char* path, std::string_view first, std::string_view 
 
 bool SetCurrentDir(const char* path) { return path && SetCurrentDirectoryW(SjisToUtf16(path).c_str()); }
 
+FileOnDisk ExamineFile(const char* path) {
+    if (!path || !*path) return {FileOnDisk::Missing, 0};
+    // Opened for its attributes only (a directory too), whoever else has it open.
+    HANDLE file = CreateFileW(SjisToUtf16(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool missing =
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+        return {missing ? FileOnDisk::Missing : FileOnDisk::Unknown, 0};
+    }
+    FileOnDisk result{FileOnDisk::Other, 0};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        result = {FileOnDisk::Other, 0};  // a device or a pipe
+    } else if (!GetFileInformationByHandle(file, &info)) {
+        result = {FileOnDisk::Unknown, 0};
+    } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        result = {FileOnDisk::Regular, (std::uintmax_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+    }
+    CloseHandle(file);
+    return result;
+}
+
+bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (!path) return false;
+    HANDLE file = CreateFileW(SjisToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.resize(maxBytes);
+    std::size_t got = 0;
+    bool ok = true;
+    while (got < maxBytes) {
+        const std::size_t left = maxBytes - got;
+        const DWORD chunk = left > 0x10000000u ? 0x10000000u : static_cast<DWORD>(left);
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + got, chunk, &read, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (read == 0) break;
+        got += read;
+    }
+    CloseHandle(file);
+    bytes.resize(got);
+    return ok;
+}
+
 std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -48,7 +98,7 @@ std::string ExecutablePath() {
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return Utf16ToSjis(path);
+            return PathToSjis(path);
         }
         path.resize(path.size() * 2);
     }

@@ -75,6 +75,32 @@ std::wstring Utf8ToUtf16(std::string_view utf8) { return ToWide(CP_UTF8, 0, utf8
 
 std::string Utf16ToUtf8(std::wstring_view utf16) { return FromWide(CP_UTF8, 0, utf16); }
 
+std::wstring AnsiToUtf16(std::string_view ansi) { return ToWide(CP_ACP, 0, ansi); }
+
+std::string Utf16ToAnsi(std::wstring_view utf16) {
+    if (utf16.empty()) return {};
+    const int length = WideCharToMultiByte(CP_ACP, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, utf16.data(), static_cast<int>(utf16.size()), text.data(), length, nullptr,
+                        nullptr);
+    return text;
+}
+
+std::string PathToSjis(const std::wstring& path) {
+    std::string sjis = Utf16ToSjis(path);
+    if (SjisToUtf16(sjis) == path) return sjis;
+    const DWORD length = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (length == 0) return sjis;
+    std::wstring shortPath(length, L'\0');
+    const DWORD written = GetShortPathNameW(path.c_str(), shortPath.data(), length);
+    if (written == 0 || written >= length) return sjis;
+    shortPath.resize(written);
+    std::string shortSjis = Utf16ToSjis(shortPath);
+    return SjisToUtf16(shortSjis) == shortPath ? shortSjis : sjis;
+}
+
 std::string SjisToUtf8(std::string_view sjis) { return Utf16ToUtf8(SjisToUtf16(sjis)); }
 
 std::string Utf8ToSjis(std::string_view utf8) { return Utf16ToSjis(Utf8ToUtf16(utf8)); }

@@ -30,4 +30,8 @@ private:
 // The file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// The path as the wizard holds it and hands it to the platform layer: UTF-8 on POSIX,
+// Shift-JIS on Windows (where std::filesystem's narrow form is neither).
+std::string WizardPath(const std::filesystem::path& path);
+
 }  // namespace support
