@@ -385,3 +385,22 @@ EOF
 wait_transcript() {  # wait_transcript TRANSCRIPT REGEX SECONDS: the base received such a line
   wait_for "$3" "the base received no \"$2\"" e2e_transcript_has "$1" "$2"
 }
+
+# yes_during_busy OTHER-TITLE: Return on the active page starts a base operation; Yes to the
+# cancel question asked from its busy window's close box, and the time until no window with
+# the wizard's title or OTHER-TITLE (the page the operation would lead to) is left, all from
+# one process (tests/e2e/yesduringbusy.py): every xdotool run can take a second on a loaded
+# machine, long enough for the operation to end first. Sets yes_gone_ms; fails beyond 500 ms.
+yes_during_busy() {
+  local driver code=0
+  rm -f "$work/watching"
+  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" "$1" >"$work/gone.ms" 2>"$work/yes.err" &
+  driver=$!
+  e2e_track "$driver"
+  wait_file "$work/watching" 30 "the Yes driver did not start"
+  key Return
+  wait "$driver" || code=$?
+  [ "$code" = 0 ] || fail "Yes during the base operation: $(cat "$work/yes.err") (exit $code)"
+  yes_gone_ms=$(cat "$work/gone.ms")
+  [ "$yes_gone_ms" -le 500 ] || fail "the windows went $yes_gone_ms ms after Yes (at most 500 ms)"
+}

@@ -18,6 +18,8 @@ import os
 import sys
 import time
 
+from wmclose import request_close
+
 PAGE_WIDTH = 600
 SETTLE_S = 0.3
 
@@ -37,7 +39,6 @@ x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulo
                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
 x11.XFree.argtypes = [ctypes.c_void_p]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
@@ -58,22 +59,11 @@ class WindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
 x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(WindowAttributes)]
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 ignore_errors = ERROR_HANDLER(lambda display, event: 0)  # a window may go while it is looked at
 x11.XSetErrorHandler(ignore_errors)
 IS_VIEWABLE = 2
-CLIENT_MESSAGE = 33
 XK_RETURN = 0xFF0D
 
 ready_file, timeout_s, title, titles = sys.argv[1], float(sys.argv[2]), sys.argv[3], set(sys.argv[3:])
@@ -83,8 +73,6 @@ if not display:
 root = x11.XDefaultRootWindow(display)
 net_wm_name = x11.XInternAtom(display, b"_NET_WM_NAME", 0)
 utf8 = x11.XInternAtom(display, b"UTF8_STRING", 0)
-wm_protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-wm_delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
 deadline = time.monotonic() + timeout_s
 
 
@@ -134,15 +122,7 @@ with open(ready_file, "w") as ready:
     ready.write("watching\n")
 busy = wait_for(small_windows, "no busy window")[0]
 time.sleep(0.3)  # the operation under way
-event = Event()
-event.xclient.type = CLIENT_MESSAGE
-event.xclient.window = busy
-event.xclient.message_type = wm_protocols
-event.xclient.format = 32
-event.xclient.data[0] = wm_delete
-event.xclient.data[1] = 0  # CurrentTime
-x11.XSendEvent(display, busy, 0, 0, ctypes.byref(event))
-x11.XFlush(display)
+request_close(display, busy)
 question = wait_for(lambda: small_windows(but=(busy,)), "no cancel question")[0]
 time.sleep(0.3)  # drawn and taking keys
 if busy not in [w for w, _, _ in shown_windows()]:

@@ -160,7 +160,7 @@ test_account() {
 # ---- silentlogin --------------------------------------------------------------------------------
 e2e_process_gone() { ! kill -0 "$1" 2>/dev/null; }
 test_silentlogin() {
-  local prog=$work/silentlogin.prog gone first code=0
+  local prog=$work/silentlogin.prog first
   mkdir -p "$prog"
   account_lines >"$prog/VARNOX.INI"
   # Takes the connection, never shows its login prompt: the library's login waits 10 s.
@@ -169,19 +169,10 @@ test_silentlogin() {
   first=$wizard_pid
   wait_window "$title" 30 page >/dev/null
   settle
-  # The busy window's close box during the login, Yes, and the time to the windows gone:
-  # one process, started before the login (tests/e2e/yesduringbusy.py).
-  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" 'VARNOXベースのセキュリティ設定' \
-    >"$work/gone.ms" 2>"$work/yes.err" &
-  local driver=$!
-  e2e_track "$driver"
-  wait_file "$work/watching" 30 "the Yes driver did not start"
-  key Return   # the start page's Next: the probe's login begins
-  wait "$driver" || code=$?
-  [ "$code" = 0 ] || fail "Yes during the login: $(cat "$work/yes.err") (exit $code)"
-  gone=$(cat "$work/gone.ms")
-  [ "$gone" -le 500 ] || fail "the windows went ${gone} ms after Yes (at most 500 ms)"
-  pass "Yes during a login the base never answers: the windows gone ${gone} ms after it"
+  # The busy window's close box during the login (Return: the start page's Next), Yes, and
+  # the time to the windows gone.
+  yes_during_busy 'VARNOXベースのセキュリティ設定'
+  pass "Yes during a login the base never answers: the windows gone ${yes_gone_ms} ms after it"
   # A second start at once: the wizard's start page, not the running-copy message.
   start_wizard silentlogin2 "$prog"
   poll_for 1 e2e_process_gone "$first" || fail "the wizard still runs a second after its windows went"

@@ -184,7 +184,7 @@ test_cancel() {
   [ -n "$(find_window 'VARNOXベースのセキュリティ設定')" ] || fail "No to the cancel question closed the page"
   pass "cancel question: No keeps the page"
   # The window manager's close: the same question; Yes (Enter) ends the wizard with 0.
-  python3 tests/gtk/wmclose.py "$w"
+  python3 tests/e2e/wmclose.py "$w"
   wait_active "$title" 10 small >/dev/null
   key Return
   code=$(wait_exit cancel 20)
@@ -194,21 +194,28 @@ test_cancel() {
   pass "window manager's close: the cancel question, Yes ends the wizard with 0"
 }
 
-# ---- test: the password prompt, a refused password, a registration failure --------------------
-test_password() {
-  start_base password --admin-password Admin99 --fault 'sys mode=error'
-  start_wizard password
-  local w box code message
+# to_registration [KEY...]: from the start page through the probe, the security, line (KEY
+# there, a line's accelerator) and mode pages by their Next, and 実行 on the confirmation page.
+to_registration() {
   wait_active "$title" 30 page >/dev/null
   key Return
   wait_active 'VARNOXベースのセキュリティ設定' 30 >/dev/null
   key alt+n
   wait_active '接続回線の選択' 20 >/dev/null
+  [ $# -eq 0 ] || key "$@"
   key alt+n
   wait_active 'VARNOXベースの動作モードの選択' 20 >/dev/null
   key alt+n
   wait_active '設定内容の登録' 20 >/dev/null
   key alt+s
+}
+
+# ---- test: the password prompt, a refused password, a registration failure --------------------
+test_password() {
+  start_base password --admin-password Admin99 --fault 'sys mode=error'
+  start_wizard password
+  local w box code message
+  to_registration
   box=$(wait_active "$title" 20 "$prompt")
   # A character the base cannot take: the prompt's own message over it.
   type_text 'bad pw!'
@@ -266,22 +273,12 @@ test_end_close() {
   start_base endclose --admin-password Admin99
   start_wizard endclose
   local w box code values=$work/endclose.config/registry
-  wait_active "$title" 30 page >/dev/null
-  key Return
-  wait_active 'VARNOXベースのセキュリティ設定' 30 >/dev/null
-  key alt+n
-  wait_active '接続回線の選択' 20 >/dev/null
-  key alt+c    # CATV: line type 1
-  key alt+n
-  wait_active 'VARNOXベースの動作モードの選択' 20 >/dev/null
-  key alt+n
-  wait_active '設定内容の登録' 20 >/dev/null
-  key alt+s
+  to_registration alt+c   # CATV: line type 1
   box=$(wait_active "$title" 20 "$prompt")
   type_text 'Admin99'
   key Return
   w=$(wait_active 'ベース基本設定ウィザード終了' 60)
-  python3 tests/gtk/wmclose.py "$w"
+  python3 tests/e2e/wmclose.py "$w"
   poll_for 20 test -f "$work/endclose.rc" ||
     fail "closing the end page did not end the wizard$([ -z "$(find_window "$title" small)" ] || echo ': a question came up')"
   code=$(cat "$work/endclose.rc")

@@ -483,25 +483,15 @@ test_service_account() {
 # The device library's login waits 10 s for a prompt that never comes. Yes on the cancel
 # question meanwhile (the busy window's close request, Enter on the question): the windows
 # go at once, the process ends, and a second start straight after opens the wizard
-# instead of being told that it is running. The close request, the Yes and the timing come
-# from one process (tests/e2e/yesduringbusy.py): every xdotool run can take a second on a
-# loaded machine, long enough for the login to run out first.
+# instead of being told that it is running.
 e2e_wizard_gone() { [ -f "$work/$1.rc" ]; }
 test_silent_login() {
   start_sim silent --fault login=silent
   start_wizard silent
-  local gone code=0
+  local code
   start_page >/dev/null
-  python3 tests/e2e/yesduringbusy.py "$work/watching" 30 "$title" "$security" >"$work/gone.ms" 2>"$work/yes.err" &
-  local driver=$!
-  e2e_track "$driver"
-  wait_file "$work/watching" 30 "the Yes driver did not start"
-  key Return   # the start page's Next: the probe's login begins
-  wait "$driver" || code=$?
-  [ "$code" = 0 ] || fail "silent login: $(cat "$work/yes.err") (exit $code)"
-  gone=$(cat "$work/gone.ms")
-  [ "$gone" -le 500 ] || fail "silent login: the windows went $gone ms after Yes (at most 500 ms)"
-  pass "silent login: the windows gone $gone ms after Yes"
+  yes_during_busy "$security"   # Return: the start page's Next, the probe's login begins
+  pass "silent login: the windows gone $yes_gone_ms ms after Yes"
   start_wizard silent2
   poll_for 1 e2e_wizard_gone silent || fail "silent login: the wizard still ran a second after its windows went"
   code=$(cat "$work/silent.rc")
