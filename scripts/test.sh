@@ -8,8 +8,18 @@
 # packages (Debian package and MSI). What only waits (the wine prefix, the tests that wait
 # on sockets and the simulator) runs in the background while the builds use the CPU. The
 # time of each step is printed at the end.
+#
+#   ./scripts/test.sh           # everything (what CI runs)
+#   ./scripts/test.sh --quick   # the development loop: the linux build and its tests that
+#                               # need no display and no wine (about a minute when built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
@@ -42,6 +52,13 @@ finish() {  # finish PID LOG: waits for a background run and shows its output
   cat "$2"
   return $code
 }
+
+if [ $quick = 1 ]; then
+  # Most of these tests wait on sockets and the simulator, so they run four to a core.
+  step "linux build" build linux
+  step "linux tests (no display, no wine)" ctest --preset linux -j $((jobs * 4)) -LE e2e --output-on-failure
+  exit 0
+fi
 
 # wineboot takes about half a minute, which nothing native needs to wait for.
 ./scripts/wine-env.sh true >build/wineprefix.log 2>&1 &
