@@ -10,8 +10,8 @@
 # time of each step is printed at the end.
 #
 #   ./scripts/test.sh           # everything (what CI runs)
-#   ./scripts/test.sh --quick   # the development loop: the linux build and its tests that
-#                               # need no display and no wine (about a minute when built)
+#   ./scripts/test.sh --quick   # the development loop: the linux build and its tests but
+#                               # the end-to-end ones (about a minute when built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
@@ -56,7 +56,7 @@ finish() {  # finish PID LOG: waits for a background run and shows its output
 if [ $quick = 1 ]; then
   # Most of these tests wait on sockets and the simulator, so they run four to a core.
   step "linux build" build linux
-  step "linux tests (no display, no wine)" ctest --preset linux -j $((jobs * 4)) -LE e2e --output-on-failure
+  step "linux tests (no end to end)" ctest --preset linux -j $((jobs * 4)) -LE e2e --output-on-failure
   exit 0
 fi
 
