@@ -40,15 +40,17 @@ constexpr const char* StandardInputAnswers = "-";
 
 // Reads the [Answers] section of the file, UTF-8 text (a byte-order mark is skipped, a
 // file with the UTF-16LE mark converted). False, with the reason in error, when the
-// file is missing, not such a text, or a value is not one of those allowed (the reason
-// never repeats a password).
+// file is missing or not such a text, has no [Answers] section (or two), holds a line
+// that is neither a key=value, a [section] header, a ';' comment nor blank, a key the
+// runner does not know or one given twice, or a value not among those allowed. The
+// reason names the file, the line and the key, and never repeats a value.
 bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
 
 // The answers of several sources in order: paths, and StandardInputAnswers for
 // standardInput (once at most). A key given in a later source replaces the one of an
 // earlier source, also with an empty value; a key no later source gives stays. Each
 // source is read and checked by the rules of one answers file, and a refusal names the
-// source when there are several.
+// source (its path, or standard input) and the line.
 bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
                  std::FILE* standardInput = stdin);
 

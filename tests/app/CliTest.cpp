@@ -257,6 +257,9 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
         {{"--json", "--inspect", "--frobnicate"}, 2, "refused", "unknown argument --frobnicate"},
         {{"--json"}, 2, "refused", "--answers is needed"},
         {{"--json", "--answers", (dir_.Path() / "missing.ini").string()}, 2, "refused", "does not exist"},
+        // A mistyped answer is refused before the base is tried (which would end with 3).
+        {{"--json", "--answers", Answers("Line=adsl\nProvder=eAccess PPPoE\n").string()}, 2, "refused",
+         "site.ini, line 3: unknown key Provder"},
     };
     for (const Case& c : cases) {
         CliProcess cli(dir_.Path(), Args(c.args));

@@ -241,20 +241,20 @@ TEST(AnswersFileTest, Utf8WithOrWithoutMarkAndUtf16LeReadAlike) {
     }
 }
 
-// The lines follow the rules of the profile files.
+// The lines follow the rules of the profile files: case, blanks, quotes, comments and
+// line ends; another section is not read.
 TEST(AnswersFileTest, LinesFollowTheProfileFileRules) {
     support::TempDir dir("varnox-answers");
     std::ofstream(dir.File("rules.ini"), std::ios::binary)
-        << "Line=catv\r\n"                              // before any section: not an answer
-        << "[Other]\r\nMode=pppoe\r\n"
+        << "; before any section\r\n"
+        << "[Other]\r\nMode=pppoe\r\nSomethingElse=1\r\n"  // not an answer, not checked
         << "[ answers ]  ; the section\r\n"
         << "  LINE  =  lan  \r\n"
-        << "Line=adsl\r\n"                              // the first of two keys wins
         << "; Dialup=yes\r\n"
-        << "DeviceName\r\nDeviceName=Office-1\r\n"      // no '=': no value, and it is the first
+        << "DeviceName=\r\n"                            // empty: not given
         << "Password='Se\"cret'\rAddress=127.0.0.1\r\n"  // a CR alone ends a line
         << "AtmName=\"half\r\n"
-        << "[Answers]\r\nDialup=yes\r\n";             // a second section is not read
+        << "[Later]\r\nDialup=yes\r\n";
     UnattendedAnswers answers;
     std::string error;
     ASSERT_TRUE(LoadAnswers(dir.File("rules.ini").c_str(), answers, error)) << error;
@@ -265,6 +265,41 @@ TEST(AnswersFileTest, LinesFollowTheProfileFileRules) {
     EXPECT_EQ(answers.Password, "Se\"cret");
     EXPECT_EQ(answers.Address, "127.0.0.1");
     EXPECT_EQ(answers.AtmName, "\"half");
+}
+
+// What an administrator mistypes is refused, naming the file, the line and the key,
+// instead of leaving a page as it offers itself: a misspelt key, a line that is no
+// key=value, a key given twice, a file without [Answers] (or with two), a key before
+// any section, a bad value. The reason never repeats a value (a password).
+TEST(AnswersFileTest, MistakesAreRefusedWithTheirFileLineAndKey) {
+    support::TempDir dir("varnox-answers");
+    struct Case {
+        const char* body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[Answers]\nLine=adsl\nProvder=eAccess PPPoE\n", ", line 3: unknown key Provder"},
+        {"[Answers]\r\nDevcieName=Office-1\r\n", ", line 2: unknown key DevcieName"},
+        {"[Answers]\nPassword=Secret99\nSecret99\n", ", line 3: not a key=value line"},
+        {"[Answers]\n=Secret99\n", ", line 2: not a key=value line"},
+        {"[Answers]\nLine=adsl\n\nline=lan\n", ", line 4: line is given again (first on line 2)"},
+        {"[Answers]\nPassword=Secret99\nPASSWORD=Secret98\n", ", line 3: PASSWORD is given again"},
+        {"[Answer]\nLine=adsl\n", " has no [Answers] section"},
+        {"Line=adsl\n", ", line 1: Line stands before the [Answers] section"},
+        {"[Answers]\nLine=adsl\n[Answers]\nDialup=yes\n", ", line 3: a second [Answers] section"},
+        {"[Answers] Line=adsl\n", ", line 1: text after the section header"},
+        {"[Answers]\n; comment\nDialup=maybe\n", ", line 3: Dialup must be yes or no"},
+        {"[Answers]\nPort=23a\n", ", line 2: Port must be a number"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.File("site.ini"), std::ios::binary) << c.body;
+        UnattendedAnswers answers;
+        std::string error;
+        EXPECT_FALSE(LoadAnswers(dir.File("site.ini").c_str(), answers, error)) << c.body;
+        EXPECT_NE(error.find("the answers file " + dir.File("site.ini") + c.reason), std::string::npos)
+            << c.body << "-> " << error;
+        EXPECT_EQ(error.find("Secret9"), std::string::npos) << error;
+    }
 }
 
 // A profile file the wizard could not read stops an unattended run before it starts,
@@ -347,8 +382,12 @@ TEST(AnswersFileTest, LaterSourcesOverrideEarlierOnes) {
     const Case refused[] = {
         {{dir.File("site.ini"), "-", "-"}, "[Answers]\n", "standard input can give answers once"},
         // A bad value is refused even where a later source would replace it.
-        {{dir.File("typo.ini"), dir.File("site.ini")}, "", "the answers file " + dir.File("typo.ini") + ": Dialup"},
-        {{dir.File("site.ini"), "-"}, "[Answers]\nLine=dsl\n", "standard input: Line must be"},
+        {{dir.File("typo.ini"), dir.File("site.ini")}, "", "the answers file " + dir.File("typo.ini") + ", line 2: Dialup"},
+        {{dir.File("site.ini"), "-"}, "[Answers]\nLine=dsl\n", "standard input, line 2: Line must be"},
+        // Every source is strict on its own, standard input as well.
+        {{dir.File("site.ini"), "-"}, "[Answers]\nProvder=x\n", "standard input, line 2: unknown key Provder"},
+        {{dir.File("site.ini"), "-"}, "Password=Secret99\n", "standard input, line 1: Password stands before"},
+        {{"-"}, "", "standard input has no [Answers] section"},
         {{"-"}, "[Answers]\nPassword=Se\x82\xA0\n", "standard input is not UTF-8 text (line 2)"},
         {{"-"}, "[Answers]\n" + std::string(MaxAnswersFileBytes, ';'), "is larger than 1 MiB"},
     };
