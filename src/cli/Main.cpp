@@ -155,7 +155,9 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     UnattendedAnswers answers;
     std::string error;
     if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
-    PointDeviceLibraryAtBase(answers);
+    BaseTarget target;
+    if (!PointDeviceLibraryAtBase(answers, target, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    report.Target(target);
 
     std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
     args.insert(args.end(), line.wizardOptions.begin(), line.wizardOptions.end());

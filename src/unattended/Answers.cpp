@@ -364,13 +364,41 @@ bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& ans
     return Interpret(merged, answers, error);
 }
 
-void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
-    const std::pair<const char*, const std::string*> settings[] = {
-        {"VARNOX_BASE_ADDRESS", &answers.Address},
-        {"VARNOX_BASE_PORT", &answers.Port},
-    };
-    for (const auto& [variable, value] : settings) {
-        if (platform::ProcessEnv(variable).empty() && !value->empty()) platform::SetProcessEnv(variable, value->c_str());
-    }
+namespace {
+
+// A port as a number names the same port with or without leading zeros.
+std::string SamePortForm(const std::string& port) {
+    const std::size_t first = port.find_first_not_of('0');
+    return AllDigits(port) && !port.empty() ? (first == std::string::npos ? "0" : port.substr(first)) : port;
 }
 
+std::string Named(const char* name, const std::string& value) {
+    return std::string(name) + "=" + (value.empty() ? "(not set)" : value);
+}
+
+}  // namespace
+
+bool PointDeviceLibraryAtBase(const UnattendedAnswers& answers, BaseTarget& target, std::string& error) {
+    const std::string envAddress = platform::ProcessEnv("VARNOX_BASE_ADDRESS");
+    const std::string envPort = platform::ProcessEnv("VARNOX_BASE_PORT");
+    if (!envAddress.empty() || !envPort.empty()) {
+        const bool addressDiffers = !answers.Address.empty() && answers.Address != envAddress;
+        const bool portDiffers = !answers.Port.empty() && SamePortForm(answers.Port) != SamePortForm(envPort);
+        if (addressDiffers || portDiffers) {
+            error = "the environment names the base " + Named("VARNOX_BASE_ADDRESS", envAddress) + " " +
+                    Named("VARNOX_BASE_PORT", envPort) + ", the answers another: " + Named("Address", answers.Address) +
+                    " " + Named("Port", answers.Port) + "; name the base in one place";
+            return false;
+        }
+        target = {envAddress, envPort, "environment"};
+        return true;
+    }
+    if (!answers.Address.empty() || !answers.Port.empty()) {
+        if (!answers.Address.empty()) platform::SetProcessEnv("VARNOX_BASE_ADDRESS", answers.Address.c_str());
+        if (!answers.Port.empty()) platform::SetProcessEnv("VARNOX_BASE_PORT", answers.Port.c_str());
+        target = {answers.Address, answers.Port, "answers"};
+        return true;
+    }
+    target = {"", "", "library"};
+    return true;
+}

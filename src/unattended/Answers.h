@@ -54,7 +54,20 @@ bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& erro
 bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
                  std::FILE* standardInput = stdin);
 
-// Where the device library looks for the base: the environment (VARNOX_BASE_ADDRESS,
-// VARNOX_BASE_PORT) when it names it, else the answers' Address and Port, else the
-// library's own settings. Each variable is decided on its own.
-void PointDeviceLibraryAtBase(const UnattendedAnswers& answers);
+// The base a run works on, and who named it: "environment" (VARNOX_BASE_ADDRESS,
+// VARNOX_BASE_PORT), "answers" (Address, Port) or "library" (neither: the device
+// library's own settings, QLNSYS.INI or the factory address). An empty address or port
+// is left to the device library's settings.
+struct BaseTarget {
+    std::string Address;
+    std::string Port;
+    std::string Source = "library";
+};
+
+// Points the device library at one base, named in one place. The environment, when it
+// names the base (either variable set), is that place; answers that also name it must
+// name the same base (each of their Address and Port equal to the environment's), else
+// false with both named in error and nothing changed. Without the environment the
+// answers' Address and Port are set into it for the library; without either, the
+// library decides.
+bool PointDeviceLibraryAtBase(const UnattendedAnswers& answers, BaseTarget& target, std::string& error);

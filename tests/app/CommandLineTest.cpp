@@ -136,23 +136,32 @@ TEST_F(CommandLineTest, OverlongPathsStayInsideTheirBuffers) {
 
 namespace {
 
-// The environment names the base first, then the answers file, then the library's own
-// settings (the variables stay unset); address and port are decided each on its own.
-TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
+// One base, named in one place: the environment when it names the base, else the answers
+// (set into the environment for the device library), else the library's own settings
+// (the variables stay unset). Answers that name another base than the environment's, by
+// address or by port, are refused with both named and the environment left as it was.
+TEST(BaseAddressTest, OneBaseNamedInOnePlace) {
     struct Case {
         const char* what;
         const char* envAddress;
         const char* envPort;
         const char* fileAddress;
         const char* filePort;
+        bool accepted;
+        const char* source;
         const char* address;
         const char* port;
     };
     const Case cases[] = {
-        {"environment wins", "127.0.0.1", "2323", "127.0.0.2", "23", "127.0.0.1", "2323"},
-        {"answers file without environment", nullptr, nullptr, "127.0.0.2", "23", "127.0.0.2", "23"},
-        {"each on its own", "127.0.0.1", nullptr, "127.0.0.2", "23", "127.0.0.1", "23"},
-        {"neither: the library decides", nullptr, nullptr, "", "", "", ""},
+        {"environment alone", "127.0.0.1", "2323", "", "", true, "environment", "127.0.0.1", "2323"},
+        {"the same base in both", "127.0.0.1", "2323", "127.0.0.1", "02323", true, "environment", "127.0.0.1", "2323"},
+        {"answers name part of it", "127.0.0.1", "2323", "127.0.0.1", "", true, "environment", "127.0.0.1", "2323"},
+        {"answers without environment", nullptr, nullptr, "127.0.0.2", "23", true, "answers", "127.0.0.2", "23"},
+        {"neither: the library decides", nullptr, nullptr, "", "", true, "library", "", ""},
+        {"another address", "127.0.0.1", "2323", "127.0.0.2", "2323", false, "", "127.0.0.1", "2323"},
+        {"another port", "127.0.0.1", "2323", "127.0.0.1", "23", false, "", "127.0.0.1", "2323"},
+        {"a port beside the environment's address", "127.0.0.1", nullptr, "", "2323", false, "", "127.0.0.1", ""},
+        {"an address beside the environment's port", nullptr, "2323", "127.0.0.2", "", false, "", "", "2323"},
     };
     for (const Case& c : cases) {
         devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", c.envAddress);
@@ -160,9 +169,19 @@ TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
         UnattendedAnswers answers;
         answers.Address = c.fileAddress;
         answers.Port = c.filePort;
-        PointDeviceLibraryAtBase(answers);
+        BaseTarget target;
+        std::string error;
+        EXPECT_EQ(PointDeviceLibraryAtBase(answers, target, error), c.accepted) << c.what << ": " << error;
         EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_ADDRESS"), c.address) << c.what;
         EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_PORT"), c.port) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(target.Source, c.source) << c.what;
+            EXPECT_EQ(target.Address, c.address) << c.what;
+            EXPECT_EQ(target.Port, c.port) << c.what;
+        } else {
+            EXPECT_NE(error.find("VARNOX_BASE_ADDRESS="), std::string::npos) << c.what << ": " << error;
+            EXPECT_NE(error.find("Address="), std::string::npos) << c.what << ": " << error;
+        }
     }
     devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
     devlibs::SetEnvVar("VARNOX_BASE_PORT", nullptr);
