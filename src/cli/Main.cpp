@@ -31,6 +31,14 @@ void Usage(std::ostream& out) {
            "                    [--program-dir DIR] [wizard options...]\n"
            "Runs the VARNOX base set-up wizard unattended, with the choices of the answers file\n"
            "(see README.md, \"Unattended runs\").\n"
+           "Answers: an [Answers] section of key=value lines (keys without case): Address, Port,\n"
+           "Password, DeviceName, Line, InternalModem, Mode, Dialup, Provider, AtmName, Method,\n"
+           "Encapsulation, VCI, VPI, AdminPassword. ';' starts a comment line. An unknown key, a\n"
+           "line of another shape, a key given twice in one source, a missing [Answers] section\n"
+           "or a bad value is refused (exit 2) naming the source, line and key.\n"
+           "The base: VARNOX_BASE_ADDRESS/VARNOX_BASE_PORT when set, else Address/Port, else\n"
+           "the device library's settings; answers naming another base than the environment\n"
+           "are refused (exit 2). Every run names the base it works on and where it came from.\n"
            "  --answers FILE|-         answers file; - reads standard input. Repeatable: a key of a\n"
            "                           later source replaces the same key of an earlier one\n"
            "  --json                   JSON lines on standard output instead of text (see\n"
@@ -42,7 +50,8 @@ void Usage(std::ostream& out) {
            "                           report log); default: the program's directory\n"
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
            "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
-           "line, answers or profile file, 3 the wizard stopped (the reason is printed).\n";
+           "line, answers or profile file, or two bases named, 3 the wizard stopped (the reason\n"
+           "is printed).\n";
 }
 
 // The longest wait asked for: a day (a number beyond it is a mistake).
@@ -155,7 +164,9 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     UnattendedAnswers answers;
     std::string error;
     if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
-    PointDeviceLibraryAtBase(answers);
+    BaseTarget target;
+    if (!PointDeviceLibraryAtBase(answers, target, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    report.Target(target);
 
     std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
     args.insert(args.end(), line.wizardOptions.begin(), line.wizardOptions.end());

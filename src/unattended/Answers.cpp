@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -165,59 +166,116 @@ std::string_view TrimAnswer(std::string_view text) {
     return text;
 }
 
-// The keys of the [Answers] section, lower-case, with their values, in file order. The
-// rules are those of the profile files: CR and LF each end a line; blank lines and lines
-// that start with ';' are comments; a header runs from '[' to the line's last ']'; only
-// the first [Answers] section counts; blanks around names and values go, and so does a
-// matching pair of quotes around a value; a line without '=' names a key that has no
-// value, which reads as empty.
-using AnswerKeys = std::vector<std::pair<std::string, std::string>>;
+// One answer as a source gives it: the key lower-case, its value, and where it stands
+// (the source's name and the line, from 1), so that a refused value can be found.
+struct AnswerKey {
+    std::string name;
+    std::string value;
+    std::string source;
+    std::size_t line = 0;
+};
+using AnswerKeys = std::vector<AnswerKey>;
 
-AnswerKeys AnswersSectionOf(std::string_view text) {
-    AnswerKeys keys;
-    bool inside = false;
+// Every key an answers file may hold, lower-case. A key not among them is a typo that
+// would otherwise leave its page as it offers itself and the run succeed all the same.
+constexpr const char* KnownAnswerKeys[] = {
+    "address", "port", "password", "devicename", "line", "internalmodem", "mode", "dialup",
+    "provider", "atmname", "method", "encapsulation", "vci", "vpi", "adminpassword",
+};
+
+bool IsKnownAnswerKey(const std::string& name) {
+    return std::any_of(std::begin(KnownAnswerKeys), std::end(KnownAnswerKeys),
+                       [&name](const char* known) { return name == known; });
+}
+
+std::string Where(const std::string& source, std::size_t line) {
+    return source + ", line " + std::to_string(line);
+}
+
+// The keys of the [Answers] section, lower-case, with their values, in file order, or
+// false with the reason. The lines follow the profile files: CR and LF each end a line;
+// blank lines and lines that start with ';' are comments; a header runs from '[' to the
+// line's last ']'; blanks around names and values go, and so does a matching pair of
+// quotes around a value. Nothing is guessed beyond that: every other line is a key, a
+// '=' and a value (empty is allowed); a key of [Answers] must be one the runner knows
+// and stand once; the section itself must be there, once. Other sections are not read,
+// though their lines must have the same shape, and no key stands before the first
+// header. A reason names the source, the line and the key, never a value (it may be a
+// password).
+bool AnswersSectionOf(std::string_view text, const std::string& source, AnswerKeys& keys, std::string& error) {
+    keys.clear();
+    bool inside = false, sectionSeen = false, anySection = false;
+    std::size_t number = 0;
     for (std::size_t pos = 0; pos <= text.size();) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = TrimAnswer(text.substr(pos, end - pos));
+        // CR LF is one line end; a CR or an LF alone is one too.
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
         pos = end + 1;
+        ++number;
         if (line.empty() || line.front() == ';') continue;
         const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
         if (close != std::string_view::npos) {
-            if (inside) break;
+            const std::string_view rest = TrimAnswer(line.substr(close + 1));
+            if (!rest.empty() && rest.front() != ';') {
+                error = Where(source, number) + ": text after the section header";
+                return false;
+            }
+            anySection = true;
             inside = platform::FoldAscii(std::string(TrimAnswer(line.substr(1, close - 1)))) == AnswersSection;
+            if (inside && sectionSeen) {
+                error = Where(source, number) + ": a second [Answers] section";
+                return false;
+            }
+            sectionSeen = sectionSeen || inside;
             continue;
         }
-        if (!inside) continue;
         const std::size_t equals = line.find('=');
-        std::string_view value = equals == std::string_view::npos ? std::string_view() : TrimAnswer(line.substr(equals + 1));
+        const std::string key = equals == std::string_view::npos ? std::string() : std::string(TrimAnswer(line.substr(0, equals)));
+        if (key.empty()) {
+            error = Where(source, number) + ": not a key=value line, a [section] header or a ; comment";
+            return false;
+        }
+        if (!anySection) {
+            error = Where(source, number) + ": " + key + " stands before the [Answers] section";
+            return false;
+        }
+        if (!inside) continue;
+        const std::string name = platform::FoldAscii(key);
+        if (!IsKnownAnswerKey(name)) {
+            error = Where(source, number) + ": unknown key " + key;
+            return false;
+        }
+        const auto earlier = std::find_if(keys.begin(), keys.end(), [&name](const AnswerKey& k) { return k.name == name; });
+        if (earlier != keys.end()) {
+            error = Where(source, number) + ": " + key + " is given again (first on line " + std::to_string(earlier->line) + ")";
+            return false;
+        }
+        std::string_view value = TrimAnswer(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
-        keys.emplace_back(platform::FoldAscii(std::string(TrimAnswer(line.substr(0, equals)))), std::string(value));
+        keys.push_back({name, std::string(value), source, number});
     }
-    return keys;
-}
-
-// The first value of each key, in the order the keys first appear: a key given twice
-// in one source is taken as it first stands.
-AnswerKeys FirstOfEachKey(const AnswerKeys& keys) {
-    AnswerKeys first;
-    for (const auto& [name, value] : keys) {
-        const bool seen =
-            std::any_of(first.begin(), first.end(), [&name = name](const auto& key) { return key.first == name; });
-        if (!seen) first.emplace_back(name, value);
+    if (!sectionSeen) {
+        error = source + " has no [Answers] section";
+        return false;
     }
-    return first;
+    return true;
 }
 
 // The answers the keys give, or false with the reason when a value is not one of those
-// allowed.
+// allowed; the reason names where the value stands.
 bool Interpret(const AnswerKeys& keys, UnattendedAnswers& a, std::string& error) {
-    const auto read = [&keys](const char* key) {
-        for (const auto& [name, value] : keys)
-            if (name == key) return value;
-        return std::string();
+    const auto find = [&keys](const char* key) -> const AnswerKey* {
+        for (const AnswerKey& k : keys)
+            if (k.name == key) return &k;
+        return nullptr;
+    };
+    const auto read = [&find](const char* key) {
+        const AnswerKey* k = find(key);
+        return k ? k->value : std::string();
     };
     a.Address = read("address");
     a.Port = read("port");
@@ -230,29 +288,33 @@ bool Interpret(const AnswerKeys& keys, UnattendedAnswers& a, std::string& error)
     a.AdminPassword = read("adminpassword");
 
     struct Check {
+        const char* key;
         bool ok;
         const char* message;
     };
     const Check checks[] = {
-        {Parse(read("line"),
+        {"line",
+         Parse(read("line"),
                {std::pair{"adsl", LineChoice::Adsl}, {"catv", LineChoice::Catv}, {"ftth", LineChoice::Ftth},
                 {"lan", LineChoice::Lan}},
                a.Line),
          "Line must be adsl, catv, ftth or lan"},
-        {ParseYesNo(read("internalmodem"), a.InternalModem), "InternalModem must be yes or no"},
-        {Parse(read("mode"), {std::pair{"pppoe", ModeChoice::Pppoe}, {"router", ModeChoice::Router}}, a.Mode),
+        {"internalmodem", ParseYesNo(read("internalmodem"), a.InternalModem), "InternalModem must be yes or no"},
+        {"mode", Parse(read("mode"), {std::pair{"pppoe", ModeChoice::Pppoe}, {"router", ModeChoice::Router}}, a.Mode),
          "Mode must be pppoe or router"},
-        {ParseYesNo(read("dialup"), a.Dialup), "Dialup must be yes or no"},
-        {Parse(read("method"), {std::pair{"pppoa", AtmMethod::Pppoa}, {"pppoe", AtmMethod::Pppoe}}, a.Method),
+        {"dialup", ParseYesNo(read("dialup"), a.Dialup), "Dialup must be yes or no"},
+        {"method", Parse(read("method"), {std::pair{"pppoa", AtmMethod::Pppoa}, {"pppoe", AtmMethod::Pppoe}}, a.Method),
          "Method must be pppoa or pppoe"},
-        {Parse(read("encapsulation"), {std::pair{"llc", AtmEncapsulation::Llc}, {"vc", AtmEncapsulation::Vc}},
+        {"encapsulation",
+         Parse(read("encapsulation"), {std::pair{"llc", AtmEncapsulation::Llc}, {"vc", AtmEncapsulation::Vc}},
                a.Encapsulation),
          "Encapsulation must be llc or vc"},
-        {AllDigits(a.Port), "Port must be a number"},
+        {"port", AllDigits(a.Port), "Port must be a number"},
     };
     for (const Check& check : checks) {
         if (!check.ok) {
-            error = check.message;
+            const AnswerKey* k = find(check.key);
+            error = k ? Where(k->source, k->line) + ": " + check.message : check.message;
             return false;
         }
     }
@@ -260,27 +322,24 @@ bool Interpret(const AnswerKeys& keys, UnattendedAnswers& a, std::string& error)
 }
 
 // The keys of one source (a path, or StandardInputAnswers), each checked as an answers
-// file's. Among several sources, a refused value names its source.
-bool ReadSource(const std::string& source, std::FILE* standardInput, bool several, AnswerKeys& keys,
-                std::string& error) {
+// file's: a refusal always names the source.
+bool ReadSource(const std::string& source, std::FILE* standardInput, AnswerKeys& keys, std::string& error) {
     const bool fromInput = source == StandardInputAnswers;
     const std::string name = fromInput ? std::string("standard input") : "the answers file " + source;
     std::string bytes, text;
     const bool read = fromInput ? ReadAnswersStream(standardInput, name, bytes, error)
                                 : ReadAnswersFile(source.c_str(), name, bytes, error);
     if (!read || !DecodeAnswers(bytes, name, text, error)) return false;
-    keys = FirstOfEachKey(AnswersSectionOf(text));
+    if (!AnswersSectionOf(text, name, keys, error)) return false;
     UnattendedAnswers checked;
-    if (Interpret(keys, checked, error)) return true;
-    if (several) error = name + ": " + error;
-    return false;
+    return Interpret(keys, checked, error);
 }
 
 }  // namespace
 
 bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error) {
     AnswerKeys keys;
-    return ReadSource(path ? path : "", nullptr, false, keys, error) && Interpret(keys, answers, error);
+    return ReadSource(path ? path : "", nullptr, keys, error) && Interpret(keys, answers, error);
 }
 
 bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
@@ -292,26 +351,54 @@ bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& ans
     AnswerKeys merged;
     for (const std::string& source : sources) {
         AnswerKeys keys;
-        if (!ReadSource(source, standardInput, sources.size() > 1, keys, error)) return false;
-        for (auto& [name, value] : keys) {
+        if (!ReadSource(source, standardInput, keys, error)) return false;
+        for (AnswerKey& key : keys) {
             const auto it = std::find_if(merged.begin(), merged.end(),
-                                         [&name = name](const auto& key) { return key.first == name; });
+                                         [&key](const AnswerKey& k) { return k.name == key.name; });
             if (it != merged.end())
-                it->second = std::move(value);
+                *it = std::move(key);
             else
-                merged.emplace_back(name, std::move(value));
+                merged.push_back(std::move(key));
         }
     }
     return Interpret(merged, answers, error);
 }
 
-void PointDeviceLibraryAtBase(const UnattendedAnswers& answers) {
-    const std::pair<const char*, const std::string*> settings[] = {
-        {"VARNOX_BASE_ADDRESS", &answers.Address},
-        {"VARNOX_BASE_PORT", &answers.Port},
-    };
-    for (const auto& [variable, value] : settings) {
-        if (platform::ProcessEnv(variable).empty() && !value->empty()) platform::SetProcessEnv(variable, value->c_str());
-    }
+namespace {
+
+// A port as a number names the same port with or without leading zeros.
+std::string SamePortForm(const std::string& port) {
+    const std::size_t first = port.find_first_not_of('0');
+    return AllDigits(port) && !port.empty() ? (first == std::string::npos ? "0" : port.substr(first)) : port;
 }
 
+std::string Named(const char* name, const std::string& value) {
+    return std::string(name) + "=" + (value.empty() ? "(not set)" : value);
+}
+
+}  // namespace
+
+bool PointDeviceLibraryAtBase(const UnattendedAnswers& answers, BaseTarget& target, std::string& error) {
+    const std::string envAddress = platform::ProcessEnv("VARNOX_BASE_ADDRESS");
+    const std::string envPort = platform::ProcessEnv("VARNOX_BASE_PORT");
+    if (!envAddress.empty() || !envPort.empty()) {
+        const bool addressDiffers = !answers.Address.empty() && answers.Address != envAddress;
+        const bool portDiffers = !answers.Port.empty() && SamePortForm(answers.Port) != SamePortForm(envPort);
+        if (addressDiffers || portDiffers) {
+            error = "the environment names the base " + Named("VARNOX_BASE_ADDRESS", envAddress) + " " +
+                    Named("VARNOX_BASE_PORT", envPort) + ", the answers another: " + Named("Address", answers.Address) +
+                    " " + Named("Port", answers.Port) + "; name the base in one place";
+            return false;
+        }
+        target = {envAddress, envPort, "environment"};
+        return true;
+    }
+    if (!answers.Address.empty() || !answers.Port.empty()) {
+        if (!answers.Address.empty()) platform::SetProcessEnv("VARNOX_BASE_ADDRESS", answers.Address.c_str());
+        if (!answers.Port.empty()) platform::SetProcessEnv("VARNOX_BASE_PORT", answers.Port.c_str());
+        target = {answers.Address, answers.Port, "answers"};
+        return true;
+    }
+    target = {"", "", "library"};
+    return true;
+}

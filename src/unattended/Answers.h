@@ -40,19 +40,34 @@ constexpr const char* StandardInputAnswers = "-";
 
 // Reads the [Answers] section of the file, UTF-8 text (a byte-order mark is skipped, a
 // file with the UTF-16LE mark converted). False, with the reason in error, when the
-// file is missing, not such a text, or a value is not one of those allowed (the reason
-// never repeats a password).
+// file is missing or not such a text, has no [Answers] section (or two), holds a line
+// that is neither a key=value, a [section] header, a ';' comment nor blank, a key the
+// runner does not know or one given twice, or a value not among those allowed. The
+// reason names the file, the line and the key, and never repeats a value.
 bool LoadAnswers(const char* path, UnattendedAnswers& answers, std::string& error);
 
 // The answers of several sources in order: paths, and StandardInputAnswers for
 // standardInput (once at most). A key given in a later source replaces the one of an
 // earlier source, also with an empty value; a key no later source gives stays. Each
 // source is read and checked by the rules of one answers file, and a refusal names the
-// source when there are several.
+// source (its path, or standard input) and the line.
 bool LoadAnswers(const std::vector<std::string>& sources, UnattendedAnswers& answers, std::string& error,
                  std::FILE* standardInput = stdin);
 
-// Where the device library looks for the base: the environment (VARNOX_BASE_ADDRESS,
-// VARNOX_BASE_PORT) when it names it, else the answers' Address and Port, else the
-// library's own settings. Each variable is decided on its own.
-void PointDeviceLibraryAtBase(const UnattendedAnswers& answers);
+// The base a run works on, and who named it: "environment" (VARNOX_BASE_ADDRESS,
+// VARNOX_BASE_PORT), "answers" (Address, Port) or "library" (neither: the device
+// library's own settings, QLNSYS.INI or the factory address). An empty address or port
+// is left to the device library's settings.
+struct BaseTarget {
+    std::string Address;
+    std::string Port;
+    std::string Source = "library";
+};
+
+// Points the device library at one base, named in one place. The environment, when it
+// names the base (either variable set), is that place; answers that also name it must
+// name the same base (each of their Address and Port equal to the environment's), else
+// false with both named in error and nothing changed. Without the environment the
+// answers' Address and Port are set into it for the library; without either, the
+// library decides.
+bool PointDeviceLibraryAtBase(const UnattendedAnswers& answers, BaseTarget& target, std::string& error);

@@ -38,6 +38,15 @@ void TextReport::Progress(const std::string& line) { Indented(out_, " * ", line)
 
 void TextReport::Message(MessageKind, const std::string& text, const std::string&) { Indented(out_, "!! ", text); }
 
+void TextReport::Target(const BaseTarget& target) {
+    const std::string address = target.Address.empty() ? "the device library's address" : target.Address;
+    const std::string port = target.Port.empty() ? "the device library's port" : "port " + target.Port;
+    const std::string from = target.Source == "environment" ? "the environment"
+                             : target.Source == "answers"   ? "the answers"
+                                                            : "the device library's settings";
+    out_ << "-- base: " << address << ", " << port << " (named by " << from << ")\n";
+}
+
 void TextReport::Base(const ProbedBase& base) {
     if (!showBase_) return;
     out_ << "mode: " << base.Mode << '\n'
@@ -76,6 +85,10 @@ void JsonReport::Base(const ProbedBase& base) {
                                     {"admin_password_set", base.AdminPasswordSet}};
     if (!base.ModemMode.empty()) event["modem_mode"] = base.ModemMode;
     Write(out_, event);
+}
+
+void JsonReport::Target(const BaseTarget& target) {
+    Write(out_, {{"type", "target"}, {"address", target.Address}, {"port", target.Port}, {"source", target.Source}});
 }
 
 void JsonReport::Result(const RunResult& result) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "unattended/Answers.h"
 #include "unattended/ProbedBase.h"
 
 // The kind of a message box, as its icon shows it.
@@ -28,6 +29,8 @@ public:
     virtual void Message(MessageKind kind, const std::string& text, const std::string& answer) = 0;
     // What the probe read from the base.
     virtual void Base(const ProbedBase& base) = 0;
+    // The base the run works on and who named it, before anything is sent.
+    virtual void Target(const BaseTarget& target) = 0;
     virtual void Result(const RunResult& result) = 0;
 };
 
@@ -41,6 +44,7 @@ public:
     void Progress(const std::string& line) override;
     void Message(MessageKind kind, const std::string& text, const std::string& answer) override;
     void Base(const ProbedBase& base) override;
+    void Target(const BaseTarget& target) override;
     void Result(const RunResult&) override {}
 
 private:
@@ -50,7 +54,7 @@ private:
 
 // The version of the event format: the minor number grows with additions, the major one
 // with changes that break a reader.
-constexpr const char* EventFormatVersion = "1.0";
+constexpr const char* EventFormatVersion = "1.1";
 
 // One JSON object a line, UTF-8; the version object is written when the report is made.
 class JsonReport : public RunReport {
@@ -60,6 +64,7 @@ public:
     void Progress(const std::string& line) override;
     void Message(MessageKind kind, const std::string& text, const std::string& answer) override;
     void Base(const ProbedBase& base) override;
+    void Target(const BaseTarget& target) override;
     void Result(const RunResult& result) override;
 
 private:

@@ -100,7 +100,7 @@ std::vector<json> OfType(const std::vector<json>& events, const std::string& typ
 void ExpectFramed(const std::vector<json>& events, int exitCode, const std::string& outcome) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front().value("type", ""), "version");
-    EXPECT_EQ(events.front().value("ui", ""), "1.0");
+    EXPECT_EQ(events.front().value("ui", ""), "1.1");
     EXPECT_EQ(events.front().value("program", ""), "vxsyswiz-cli");
     EXPECT_FALSE(events.front().value("version", "").empty());
     EXPECT_EQ(events.back().value("type", ""), "result");
@@ -169,8 +169,15 @@ TEST_F(CliTest, JsonEventsOfARegistrationWithAnswersFromAFileAndStandardInput) {
 
     const std::vector<json> events = Events(cli.Out());
     ExpectFramed(events, 0, "registered");
-    const std::set<std::string> known = {"version", "page", "progress", "message", "base", "result"};
+    const std::set<std::string> known = {"version", "target", "page", "progress", "message", "base", "result"};
     for (const json& e : events) EXPECT_TRUE(known.count(e.value("type", ""))) << e.dump();
+    // The base worked on is named before anything else happens.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1].value("type", ""), "target") << events[1].dump();
+    EXPECT_EQ(events[1].value("address", ""), "127.0.0.1");
+    EXPECT_EQ(events[1].value("port", ""), std::to_string(base_.Port()));
+    EXPECT_EQ(events[1].value("source", ""), "environment");
+    EXPECT_EQ(OfType(events, "target").size(), 1u);
 
     const std::vector<json> pages = OfType(events, "page");
     ASSERT_FALSE(pages.empty());
@@ -239,6 +246,9 @@ TEST_F(CliTest, InspectionReportsTheBaseAndChangesNothing) {
 
     CliProcess text(dir_.Path(), Args({"--inspect"}));
     ASSERT_EQ(text.Wait(), 0) << text.Out() << text.Err();
+    EXPECT_NE(text.Out().find("-- base: 127.0.0.1, port " + std::to_string(base_.Port()) + " (named by the environment)\n"),
+              std::string::npos)
+        << text.Out();
     EXPECT_NE(text.Out().find("device name: Shop-7\n"), std::string::npos) << text.Out();
     EXPECT_NE(text.Out().find("administrator password: set\n"), std::string::npos) << text.Out();
 }
@@ -257,6 +267,9 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
         {{"--json", "--inspect", "--frobnicate"}, 2, "refused", "unknown argument --frobnicate"},
         {{"--json"}, 2, "refused", "--answers is needed"},
         {{"--json", "--answers", (dir_.Path() / "missing.ini").string()}, 2, "refused", "does not exist"},
+        // A mistyped answer is refused before the base is tried (which would end with 3).
+        {{"--json", "--answers", Answers("Line=adsl\nProvder=eAccess PPPoE\n").string()}, 2, "refused",
+         "site.ini, line 3: unknown key Provder"},
     };
     for (const Case& c : cases) {
         CliProcess cli(dir_.Path(), Args(c.args));
@@ -267,6 +280,44 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
         EXPECT_NE(events.back().value("reason", "").find(c.reason), std::string::npos) << events.back().dump();
         EXPECT_NE(cli.Err().find(c.reason), std::string::npos) << cli.Err();
     }
+}
+
+// Answers that name another base than the environment's are refused before anything is
+// sent, both named; the same base named in both is taken, and answers alone name it.
+TEST_F(CliTest, AnswersAndEnvironmentNamingDifferentBasesAreRefused) {
+    ASSERT_TRUE(StartBase({}));
+    const std::string port = std::to_string(base_.Port());
+    const std::string other = std::to_string(FreePort());
+    CliProcess refused(dir_.Path(), Args({"--json", "--inspect", "--answers", "-"}),
+                       "[Answers]\nAddress=127.0.0.1\nPort=" + other + "\n");
+    EXPECT_EQ(refused.Wait(), 2) << refused.Out() << refused.Err();
+    std::vector<json> events = Events(refused.Out());
+    ExpectFramed(events, 2, "refused");
+    EXPECT_TRUE(OfType(events, "target").empty());
+    if (!events.empty()) {
+        const std::string reason = events.back().value("reason", "");
+        EXPECT_NE(reason.find("VARNOX_BASE_PORT=" + port), std::string::npos) << reason;
+        EXPECT_NE(reason.find("Port=" + other), std::string::npos) << reason;
+    }
+    EXPECT_TRUE(base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Line).empty());
+
+    CliProcess same(dir_.Path(), Args({"--json", "--inspect", "--answers", "-"}),
+                    "[Answers]\nAddress=127.0.0.1\nPort=" + port + "\n");
+    EXPECT_EQ(same.Wait(), 0) << same.Out() << same.Err();
+    events = Events(same.Out());
+    ASSERT_EQ(OfType(events, "target").size(), 1u);
+    EXPECT_EQ(OfType(events, "target")[0].value("source", ""), "environment");
+
+    unsetenv("VARNOX_BASE_ADDRESS");
+    unsetenv("VARNOX_BASE_PORT");
+    CliProcess answers(dir_.Path(), Args({"--json", "--inspect", "--answers", "-"}),
+                       "[Answers]\nAddress=127.0.0.1\nPort=" + port + "\n");
+    EXPECT_EQ(answers.Wait(), 0) << answers.Out() << answers.Err();
+    events = Events(answers.Out());
+    ASSERT_EQ(OfType(events, "target").size(), 1u);
+    EXPECT_EQ(OfType(events, "target")[0].value("source", ""), "answers");
+    EXPECT_EQ(OfType(events, "target")[0].value("address", ""), "127.0.0.1");
+    EXPECT_EQ(OfType(events, "target")[0].value("port", ""), port);
 }
 
 // What the installation lacks is named, not blamed on the base: an empty service account

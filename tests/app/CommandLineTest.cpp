@@ -136,23 +136,32 @@ TEST_F(CommandLineTest, OverlongPathsStayInsideTheirBuffers) {
 
 namespace {
 
-// The environment names the base first, then the answers file, then the library's own
-// settings (the variables stay unset); address and port are decided each on its own.
-TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
+// One base, named in one place: the environment when it names the base, else the answers
+// (set into the environment for the device library), else the library's own settings
+// (the variables stay unset). Answers that name another base than the environment's, by
+// address or by port, are refused with both named and the environment left as it was.
+TEST(BaseAddressTest, OneBaseNamedInOnePlace) {
     struct Case {
         const char* what;
         const char* envAddress;
         const char* envPort;
         const char* fileAddress;
         const char* filePort;
+        bool accepted;
+        const char* source;
         const char* address;
         const char* port;
     };
     const Case cases[] = {
-        {"environment wins", "127.0.0.1", "2323", "127.0.0.2", "23", "127.0.0.1", "2323"},
-        {"answers file without environment", nullptr, nullptr, "127.0.0.2", "23", "127.0.0.2", "23"},
-        {"each on its own", "127.0.0.1", nullptr, "127.0.0.2", "23", "127.0.0.1", "23"},
-        {"neither: the library decides", nullptr, nullptr, "", "", "", ""},
+        {"environment alone", "127.0.0.1", "2323", "", "", true, "environment", "127.0.0.1", "2323"},
+        {"the same base in both", "127.0.0.1", "2323", "127.0.0.1", "02323", true, "environment", "127.0.0.1", "2323"},
+        {"answers name part of it", "127.0.0.1", "2323", "127.0.0.1", "", true, "environment", "127.0.0.1", "2323"},
+        {"answers without environment", nullptr, nullptr, "127.0.0.2", "23", true, "answers", "127.0.0.2", "23"},
+        {"neither: the library decides", nullptr, nullptr, "", "", true, "library", "", ""},
+        {"another address", "127.0.0.1", "2323", "127.0.0.2", "2323", false, "", "127.0.0.1", "2323"},
+        {"another port", "127.0.0.1", "2323", "127.0.0.1", "23", false, "", "127.0.0.1", "2323"},
+        {"a port beside the environment's address", "127.0.0.1", nullptr, "", "2323", false, "", "127.0.0.1", ""},
+        {"an address beside the environment's port", nullptr, "2323", "127.0.0.2", "", false, "", "", "2323"},
     };
     for (const Case& c : cases) {
         devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", c.envAddress);
@@ -160,9 +169,19 @@ TEST(BaseAddressTest, EnvironmentThenAnswersFileThenTheLibrarysSettings) {
         UnattendedAnswers answers;
         answers.Address = c.fileAddress;
         answers.Port = c.filePort;
-        PointDeviceLibraryAtBase(answers);
+        BaseTarget target;
+        std::string error;
+        EXPECT_EQ(PointDeviceLibraryAtBase(answers, target, error), c.accepted) << c.what << ": " << error;
         EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_ADDRESS"), c.address) << c.what;
         EXPECT_EQ(devlibs::GetEnvVar("VARNOX_BASE_PORT"), c.port) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(target.Source, c.source) << c.what;
+            EXPECT_EQ(target.Address, c.address) << c.what;
+            EXPECT_EQ(target.Port, c.port) << c.what;
+        } else {
+            EXPECT_NE(error.find("VARNOX_BASE_ADDRESS="), std::string::npos) << c.what << ": " << error;
+            EXPECT_NE(error.find("Address="), std::string::npos) << c.what << ": " << error;
+        }
     }
     devlibs::SetEnvVar("VARNOX_BASE_ADDRESS", nullptr);
     devlibs::SetEnvVar("VARNOX_BASE_PORT", nullptr);
@@ -241,20 +260,20 @@ TEST(AnswersFileTest, Utf8WithOrWithoutMarkAndUtf16LeReadAlike) {
     }
 }
 
-// The lines follow the rules of the profile files.
+// The lines follow the rules of the profile files: case, blanks, quotes, comments and
+// line ends; another section is not read.
 TEST(AnswersFileTest, LinesFollowTheProfileFileRules) {
     support::TempDir dir("varnox-answers");
     std::ofstream(dir.File("rules.ini"), std::ios::binary)
-        << "Line=catv\r\n"                              // before any section: not an answer
-        << "[Other]\r\nMode=pppoe\r\n"
+        << "; before any section\r\n"
+        << "[Other]\r\nMode=pppoe\r\nSomethingElse=1\r\n"  // not an answer, not checked
         << "[ answers ]  ; the section\r\n"
         << "  LINE  =  lan  \r\n"
-        << "Line=adsl\r\n"                              // the first of two keys wins
         << "; Dialup=yes\r\n"
-        << "DeviceName\r\nDeviceName=Office-1\r\n"      // no '=': no value, and it is the first
+        << "DeviceName=\r\n"                            // empty: not given
         << "Password='Se\"cret'\rAddress=127.0.0.1\r\n"  // a CR alone ends a line
         << "AtmName=\"half\r\n"
-        << "[Answers]\r\nDialup=yes\r\n";             // a second section is not read
+        << "[Later]\r\nDialup=yes\r\n";
     UnattendedAnswers answers;
     std::string error;
     ASSERT_TRUE(LoadAnswers(dir.File("rules.ini").c_str(), answers, error)) << error;
@@ -265,6 +284,41 @@ TEST(AnswersFileTest, LinesFollowTheProfileFileRules) {
     EXPECT_EQ(answers.Password, "Se\"cret");
     EXPECT_EQ(answers.Address, "127.0.0.1");
     EXPECT_EQ(answers.AtmName, "\"half");
+}
+
+// What an administrator mistypes is refused, naming the file, the line and the key,
+// instead of leaving a page as it offers itself: a misspelt key, a line that is no
+// key=value, a key given twice, a file without [Answers] (or with two), a key before
+// any section, a bad value. The reason never repeats a value (a password).
+TEST(AnswersFileTest, MistakesAreRefusedWithTheirFileLineAndKey) {
+    support::TempDir dir("varnox-answers");
+    struct Case {
+        const char* body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[Answers]\nLine=adsl\nProvder=eAccess PPPoE\n", ", line 3: unknown key Provder"},
+        {"[Answers]\r\nDevcieName=Office-1\r\n", ", line 2: unknown key DevcieName"},
+        {"[Answers]\nPassword=Secret99\nSecret99\n", ", line 3: not a key=value line"},
+        {"[Answers]\n=Secret99\n", ", line 2: not a key=value line"},
+        {"[Answers]\nLine=adsl\n\nline=lan\n", ", line 4: line is given again (first on line 2)"},
+        {"[Answers]\nPassword=Secret99\nPASSWORD=Secret98\n", ", line 3: PASSWORD is given again"},
+        {"[Answer]\nLine=adsl\n", " has no [Answers] section"},
+        {"Line=adsl\n", ", line 1: Line stands before the [Answers] section"},
+        {"[Answers]\nLine=adsl\n[Answers]\nDialup=yes\n", ", line 3: a second [Answers] section"},
+        {"[Answers] Line=adsl\n", ", line 1: text after the section header"},
+        {"[Answers]\n; comment\nDialup=maybe\n", ", line 3: Dialup must be yes or no"},
+        {"[Answers]\nPort=23a\n", ", line 2: Port must be a number"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.File("site.ini"), std::ios::binary) << c.body;
+        UnattendedAnswers answers;
+        std::string error;
+        EXPECT_FALSE(LoadAnswers(dir.File("site.ini").c_str(), answers, error)) << c.body;
+        EXPECT_NE(error.find("the answers file " + dir.File("site.ini") + c.reason), std::string::npos)
+            << c.body << "-> " << error;
+        EXPECT_EQ(error.find("Secret9"), std::string::npos) << error;
+    }
 }
 
 // A profile file the wizard could not read stops an unattended run before it starts,
@@ -347,8 +401,12 @@ TEST(AnswersFileTest, LaterSourcesOverrideEarlierOnes) {
     const Case refused[] = {
         {{dir.File("site.ini"), "-", "-"}, "[Answers]\n", "standard input can give answers once"},
         // A bad value is refused even where a later source would replace it.
-        {{dir.File("typo.ini"), dir.File("site.ini")}, "", "the answers file " + dir.File("typo.ini") + ": Dialup"},
-        {{dir.File("site.ini"), "-"}, "[Answers]\nLine=dsl\n", "standard input: Line must be"},
+        {{dir.File("typo.ini"), dir.File("site.ini")}, "", "the answers file " + dir.File("typo.ini") + ", line 2: Dialup"},
+        {{dir.File("site.ini"), "-"}, "[Answers]\nLine=dsl\n", "standard input, line 2: Line must be"},
+        // Every source is strict on its own, standard input as well.
+        {{dir.File("site.ini"), "-"}, "[Answers]\nProvder=x\n", "standard input, line 2: unknown key Provder"},
+        {{dir.File("site.ini"), "-"}, "Password=Secret99\n", "standard input, line 1: Password stands before"},
+        {{"-"}, "", "standard input has no [Answers] section"},
         {{"-"}, "[Answers]\nPassword=Se\x82\xA0\n", "standard input is not UTF-8 text (line 2)"},
         {{"-"}, "[Answers]\n" + std::string(MaxAnswersFileBytes, ';'), "is larger than 1 MiB"},
     };
