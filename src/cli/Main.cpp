@@ -51,7 +51,9 @@ void Usage(std::ostream& out) {
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
            "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
            "line, answers or profile file, or two bases named, 3 the wizard stopped (the reason\n"
-           "is printed).\n";
+           "is printed). A refused or stopped run ends with a line \"code: CODE[, key: KEY]\" on\n"
+           "standard error (in JSON: the result's code and key): a stable reason such as\n"
+           "base-unreachable or service-login-refused, and the answers key refused, if one was.\n";
 }
 
 // The longest wait asked for: a day (a number beyond it is a mistake).
@@ -151,8 +153,7 @@ std::string OneLine(std::string text) {
 // error (where it has always been).
 int Finish(RunReport& report, const RunResult& result) {
     report.Result(result);
-    if (result.ExitCode != UnattendedDone && !result.Reason.empty())
-        std::cerr << "vxsyswiz-cli: " << result.Reason << "\n";
+    WriteResultText(std::cerr, result);
     return result.ExitCode;
 }
 
@@ -160,12 +161,15 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     // A directory that is not there would leave the wizard without its profile file and
     // its log without saying why.
     if (std::error_code missing; !line.programDir.empty() && !std::filesystem::is_directory(line.programDir, missing))
-        return Finish(report, {UnattendedUsage, "refused", "", "--program-dir " + line.programDir + ": no such directory"});
+        return Finish(report, {UnattendedUsage, "refused", "", "--program-dir " + line.programDir + ": no such directory",
+                                 resultcode::CommandLineInvalid});
     UnattendedAnswers answers;
     std::string error;
-    if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    if (!LoadAnswers(line.answers, answers, error))
+        return Finish(report, {UnattendedUsage, "refused", "", error, resultcode::AnswersInvalid});
     BaseTarget target;
-    if (!PointDeviceLibraryAtBase(answers, target, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    if (!PointDeviceLibraryAtBase(answers, target, error))
+        return Finish(report, {UnattendedUsage, "refused", "", error, resultcode::TargetConflict});
     report.Target(target);
 
     std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
@@ -183,7 +187,7 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     try {
         code = run.Run(static_cast<int>(args.size()), wizardArgv.data(), ProgramDir(line));
     } catch (const std::exception& e) {
-        return Finish(report, {UnattendedFailed, "stopped", run.Step(), OneLine(e.what())});
+        return Finish(report, {UnattendedFailed, "stopped", run.Step(), OneLine(e.what()), resultcode::UnexpectedFailure});
     }
     return Finish(report, run.Result(code));
 }
@@ -213,8 +217,9 @@ int main(int argc, char** argv) {
     else
         report = std::make_unique<TextReport>(std::cout, line.inspect);
     if (!parsed) {
-        report->Result({UnattendedUsage, "refused", "", error});
-        std::cerr << "vxsyswiz-cli: " << error << "\n";
+        const RunResult refused{UnattendedUsage, "refused", "", error, resultcode::CommandLineInvalid};
+        report->Result(refused);
+        WriteResultText(std::cerr, refused);
         Usage(std::cerr);
         return UnattendedUsage;
     }
@@ -222,8 +227,8 @@ int main(int argc, char** argv) {
     try {
         return RunCommand(line, argc, argv, *report);
     } catch (const std::exception& e) {
-        return Finish(*report, {UnattendedFailed, "stopped", "", OneLine(e.what())});
+        return Finish(*report, {UnattendedFailed, "stopped", "", OneLine(e.what()), resultcode::UnexpectedFailure});
     } catch (...) {
-        return Finish(*report, {UnattendedFailed, "stopped", "", "unexpected failure"});
+        return Finish(*report, {UnattendedFailed, "stopped", "", "unexpected failure", resultcode::UnexpectedFailure});
     }
 }
