@@ -336,9 +336,13 @@ const char* ProbeCode(const TfrmBaseSecurity& page) {
 
 // What an administrator does about a missing service account: the runner has no retry.
 std::string ServiceAccountRemedy() {
-    return std::string("\n(unattended run: fill in the service account (ServiceId, ServicePassword) of ") + WizardState.IniPath +
-           ", or set up the installation again: re-run the installer, or dpkg-reconfigure varnox-wizard; then run "
-           "vxsyswiz-cli again)";
+#ifdef _WIN32
+    const char* setUpAgain = "run the installer again";
+#else
+    const char* setUpAgain = "run sudo dpkg-reconfigure varnox-wizard";
+#endif
+    return std::string("\n(unattended run: fill in the service account (ServiceId, ServicePassword) of ") +
+           WizardState.IniPath + ", or " + setUpAgain + "; then run vxsyswiz-cli again)";
 }
 
 }  // namespace
@@ -375,11 +379,11 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
                  "Password");
             return;
         }
-        if (!page.EnterNewAccount(answers_.Password, answers_.DeviceName)) {
-            const std::string key = KeyOf(page, page.ActiveControl());
-            Entered(page, false, key.empty() ? "Password" : key.c_str());
+        // The password alone first, so that a refusal names the key it came from.
+        if (!Entered(page, page.EnterNewAccount(answers_.Password, ""), "Password")) return;
+        if (!answers_.DeviceName.empty() &&
+            !Entered(page, page.EnterNewAccount(answers_.Password, answers_.DeviceName), "DeviceName"))
             return;
-        }
     }
     page.GoNext();
 }
