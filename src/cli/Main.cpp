@@ -58,7 +58,12 @@ void Usage(std::ostream& out) {
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
            "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
            "line, answers or profile file, or two bases named, 3 the wizard stopped (the reason\n"
-           "is printed).\n";
+           "is printed).\n"
+#ifdef _WIN32
+           "Windows: a console program; it prints UTF-8 (a console is switched to code page\n"
+           "65001 while it runs). Paths and arguments may hold Japanese on any system.\n"
+#endif
+        ;
 }
 
 // The longest wait asked for: a day (a number beyond it is a mistake).
