@@ -160,6 +160,43 @@ IFS=$'\t' read -r _ display publisher shown_version location <<<"$entries"
 [ "$location" = 'C:\Program Files\VARNOX\VxSysWiz\' ] || fail "uninstall entry: InstallLocation '$location'"
 pass "silent install with SERVICEID, SERVICEPASSWORD: nine files, VARNOX.INI with the account (hidden from the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
 
+# ---- the installed program, started from the Start menu, registers a base ------------------
+start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
+e2e_show_on_failure "$work/wizard.sim.log"
+start_program wizard wine start /unix "$(shortcuts | head -n1)"
+w=$(wait_window "$title" 60 page)
+wait_still "$w" 20
+key Return                                   # the start page opens on Next
+wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
+grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/wizard.transcript" ||
+  fail "the installed wizard did not log in with the account given to msiexec"
+wait_still "$(wait_window 'VARNOXベースのセキュリティ設定' 5)" 20
+type_text 'Secret12'
+key Tab
+type_text 'VxBase-1'
+key Return
+wait_still "$(wait_window '接続回線の選択' 20)" 20
+key alt+a
+key alt+n
+wait_still "$(wait_window 'VARNOXベースの動作モードの選択' 20)" 20
+key alt+s                                    # the internal modem
+key alt+n
+wait_still "$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)" 20
+key Return                                   # the first profile of the installed VARNOX.INI
+wait_still "$(wait_window '設定内容の登録' 20)" 20
+key alt+s
+end=$(wait_window 'ベース基本設定ウィザード終了' 120)
+wait_still "$end" 20
+key alt+x
+wait_gone "$end" 30
+stop_sim
+grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adsl=include' "$work/wizard.state" &&
+  grep -qx 'atm1_name=eAccess PPPoA' "$work/wizard.state" ||
+  { cat "$work/wizard.state"; fail "the base did not save the registration"; }
+pass "the Start menu entry's VxSysWiz.exe logs in with the installed account and registers the simulator"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 # ---- the installed runner, vxsyswiz-cli.exe, in a pipe ---------------------------------------
 # As a deployment script runs it: the answers file and the program directory (a copy of
 # VARNOX.INI with the installed account) in folders named in Japanese, given on the
@@ -236,43 +273,6 @@ done
 stop_sim
 grep -qx 'name=VxCli-1' "$work/cli.state" || { cat "$work/cli.state"; fail "vxsyswiz-cli.exe: the base did not save the registration"; }
 pass "the installed vxsyswiz-cli.exe (console): --inspect --json and a registration from $answers_w with --program-dir $program_dir_w, JSON lines in UTF-8 through a pipe"
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-
-# ---- the installed program, started from the Start menu, registers a base ------------------
-start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
-e2e_show_on_failure "$work/wizard.sim.log"
-start_program wizard wine start /unix "$(shortcuts | head -n1)"
-w=$(wait_window "$title" 60 page)
-wait_still "$w" 20
-key Return                                   # the start page opens on Next
-wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
-grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/wizard.transcript" ||
-  fail "the installed wizard did not log in with the account given to msiexec"
-wait_still "$(wait_window 'VARNOXベースのセキュリティ設定' 5)" 20
-type_text 'Secret12'
-key Tab
-type_text 'VxBase-1'
-key Return
-wait_still "$(wait_window '接続回線の選択' 20)" 20
-key alt+a
-key alt+n
-wait_still "$(wait_window 'VARNOXベースの動作モードの選択' 20)" 20
-key alt+s                                    # the internal modem
-key alt+n
-wait_still "$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)" 20
-key Return                                   # the first profile of the installed VARNOX.INI
-wait_still "$(wait_window '設定内容の登録' 20)" 20
-key alt+s
-end=$(wait_window 'ベース基本設定ウィザード終了' 120)
-wait_still "$end" 20
-key alt+x
-wait_gone "$end" 30
-stop_sim
-grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adsl=include' "$work/wizard.state" &&
-  grep -qx 'atm1_name=eAccess PPPoA' "$work/wizard.state" ||
-  { cat "$work/wizard.state"; fail "the base did not save the registration"; }
-pass "the Start menu entry's VxSysWiz.exe logs in with the installed account and registers the simulator"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
