@@ -137,10 +137,6 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     return true;
 }
 
-// The program directory named to the wizard: --program-dir made absolute (the wizard
-// makes it the current directory), else the executable's own directory, symbolic links
-// resolved (an installation links /usr/bin/vxsyswiz-cli to it). Empty when the system
-// does not say where the executable is: the wizard then takes it from argument 0.
 #ifdef _WIN32
 // Paths are the wizard's Shift-JIS on Windows; the file system gets them in UTF-16 (a
 // narrow std::filesystem::path would go through the C library's code page, and a
@@ -152,6 +148,10 @@ std::filesystem::path NativePath(const std::string& path) { return path; }
 std::string WizardPath(const std::filesystem::path& path) { return path.string(); }
 #endif
 
+// The program directory named to the wizard: --program-dir made absolute (the wizard
+// makes it the current directory), else the executable's own directory, symbolic links
+// resolved (an installation links /usr/bin/vxsyswiz-cli to it). Empty when the system
+// does not say where the executable is: the wizard then takes it from argument 0.
 std::string ProgramDir(const CommandLine& line) {
     if (line.programDir.empty()) {
         const std::string self = platform::ExecutablePath();
