@@ -336,13 +336,10 @@ const char* ProbeCode(const TfrmBaseSecurity& page) {
 
 // What an administrator does about a missing service account: the runner has no retry.
 std::string ServiceAccountRemedy() {
-#ifdef _WIN32
-    const char* setUpAgain = "run the installer again";
-#else
-    const char* setUpAgain = "run sudo dpkg-reconfigure varnox-wizard";
-#endif
     return std::string("\n(unattended run: fill in the service account (ServiceId, ServicePassword) of ") +
-           WizardState.IniPath + ", or " + setUpAgain + "; then run vxsyswiz-cli again)";
+           platform::PathToUtf8(WizardState.IniPath) +
+           ", or give it again through the installation (Windows: run the installer again; Debian: "
+           "sudo dpkg-reconfigure varnox-wizard); then run vxsyswiz-cli again)";
 }
 
 }  // namespace
