@@ -8,7 +8,11 @@
 #include <string>
 
 #include "app/PageFrame.h"
-#include "link/Discovery.h"
+
+// The probe's outcome as the link tells it (link/Discovery.h, link/BaseLink.h); those who
+// ask the page for it include them.
+enum class ProbeStage;
+enum ConnectResult : int;
 
 class TfrmBaseSecurity : public WizardPage {
 public:
@@ -41,8 +45,8 @@ private:
 
     // The last probe tried no login: the service account could not be used.
     bool lacksServiceAccount_ = false;
-    ProbeStage probeFailedAt_ = ProbeStage::None;
-    ConnectResult probeLogin_ = ConnectOk;
+    ProbeStage probeFailedAt_{};  // ProbeStage::None
+    ConnectResult probeLogin_{};  // ConnectOk
 
 public:
     // For a program acting as the user.

@@ -15,6 +15,7 @@
 #include "ui/Application.h"
 #include "ui/UserInput.h"
 #include "link/BaseWait.h"
+#include "link/Discovery.h"
 #include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
