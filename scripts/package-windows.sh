@@ -4,7 +4,7 @@
 #   build/VARNOX-wizard-win64.msi  an installer (wixl): C:\Program Files\VARNOX\VxSysWiz,
 #                                  a Start menu entry, an uninstall entry
 # (build directory: $VARNOX_WINDOWS_BUILD, default build/windows). Both hold VxSysWiz.exe,
-# QLNSYS.dll, VxStat.dll, varnox-scramble.exe, a sample VARNOX.INI (service account left
+# vxsyswiz-cli.exe (the unattended wizard, a console program), QLNSYS.dll, VxStat.dll, varnox-scramble.exe, a sample VARNOX.INI (service account left
 # for the installer; the MSI installs it as VARNOX-sample.INI and makes VARNOX.INI from
 # it, with the account given as SERVICEID and SERVICEPASSWORD) and the read-me files.
 # Texts are put into the form Windows users expect: Shift-JIS with CR LF line ends.
@@ -27,7 +27,7 @@ fi
 
 build_dir=${VARNOX_WINDOWS_BUILD:-build/windows}
 cmake --preset windows -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target VxSysWiz varnox_qlnsys varnox_vxstat \
+cmake --build "$build_dir" -j "$(nproc)" --target VxSysWiz vxsyswiz-cli varnox_qlnsys varnox_vxstat \
   varnox-scramble varnox_installer_actions
 
 bin=$build_dir/bin
@@ -38,7 +38,7 @@ mkdir -p "$stage"
 # The build's install rules put the program and the libraries in one folder; users get
 # no debugging information.
 cmake --install "$build_dir" --component wizard --prefix "$stage" --strip >/dev/null
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
+for file in VxSysWiz.exe vxsyswiz-cli.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
   [ -f "$stage/$file" ] || { echo "package-windows: $file was not installed" >&2; exit 1; }
 done
 windows_text() { iconv -f UTF-8 -t CP932 "$1" | sed 's/$/\r/' >"$2"; }
@@ -154,7 +154,7 @@ ms, ls = struct.unpack_from("<II", data, at + 8)
 print(f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}")
 PY
 }
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
+for file in VxSysWiz.exe vxsyswiz-cli.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
   file_version=$(pe_version "$stage/$file")
   key=$(msiinfo export "$msi_path" File | awk -F'\t' -v name="$file" '$3 ~ ("(^|\\|)" name "$") { print $1 }')
   [ -n "$key" ] || { echo "package-windows: $file is not in the installer's File table" >&2; exit 1; }

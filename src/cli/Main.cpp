@@ -5,11 +5,15 @@
 // what a user would read (page headlines, progress lines, messages) is printed, as text
 // or as JSON lines. Exit code 0 after a successful registration (or inspection).
 #ifdef _WIN32
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +23,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#ifdef _WIN32
+#include "platform/win32/Utf16.h"
+#endif
 #include "ui/headless/HeadlessFrontEnd.h"
 #include "unattended/Unattended.h"
 
@@ -51,7 +58,14 @@ void Usage(std::ostream& out) {
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
            "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
            "line, answers or profile file, or two bases named, 3 the wizard stopped (the reason\n"
-           "is printed).\n";
+           "is printed). A refused or stopped run ends with a line \"code: CODE[, key: KEY]\" on\n"
+           "standard error (in JSON: the result's code and key): a stable reason such as\n"
+           "base-unreachable or service-login-refused, and the answers key refused, if one was.\n"
+#ifdef _WIN32
+           "Windows: a console program; it prints UTF-8 (a console is switched to code page\n"
+           "65001 while it runs). Paths and arguments may hold Japanese on any system.\n"
+#endif
+        ;
 }
 
 // The longest wait asked for: a day (a number beyond it is a mistake).
@@ -125,6 +139,17 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     return true;
 }
 
+#ifdef _WIN32
+// Paths are the wizard's Shift-JIS on Windows; the file system gets them in UTF-16 (a
+// narrow std::filesystem::path would go through the C library's code page, and a
+// Shift-JIS trail byte can be a backslash).
+std::filesystem::path NativePath(const std::string& path) { return platform::SjisToUtf16(path); }
+std::string WizardPath(const std::filesystem::path& path) { return platform::PathToSjis(path.wstring()); }
+#else
+std::filesystem::path NativePath(const std::string& path) { return path; }
+std::string WizardPath(const std::filesystem::path& path) { return path.string(); }
+#endif
+
 // The program directory named to the wizard: --program-dir made absolute (the wizard
 // makes it the current directory), else the executable's own directory, symbolic links
 // resolved (an installation links /usr/bin/vxsyswiz-cli to it). Empty when the system
@@ -132,12 +157,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
 std::string ProgramDir(const CommandLine& line) {
     if (line.programDir.empty()) {
         const std::string self = platform::ExecutablePath();
-        return self.empty() ? std::string() : std::filesystem::path(self).parent_path().string();
+        return self.empty() ? std::string() : WizardPath(NativePath(self).parent_path());
     }
     std::error_code error;
-    const std::filesystem::path named = line.programDir;
+    const std::filesystem::path named = NativePath(line.programDir);
     const std::filesystem::path absolute = std::filesystem::absolute(named, error);
-    return (error ? named : absolute).string();
+    return error ? line.programDir : WizardPath(absolute);
+}
+
+// A path for the report, which is UTF-8 (on Windows paths are Shift-JIS).
+std::string ReportPath(const std::string& path) {
+#ifdef _WIN32
+    return platform::SjisToUtf8(path);
+#else
+    return path;
+#endif
 }
 
 // An exception's text on one line.
@@ -151,21 +185,24 @@ std::string OneLine(std::string text) {
 // error (where it has always been).
 int Finish(RunReport& report, const RunResult& result) {
     report.Result(result);
-    if (result.ExitCode != UnattendedDone && !result.Reason.empty())
-        std::cerr << "vxsyswiz-cli: " << result.Reason << "\n";
+    WriteResultText(std::cerr, result);
     return result.ExitCode;
 }
 
 int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report) {
     // A directory that is not there would leave the wizard without its profile file and
     // its log without saying why.
-    if (std::error_code missing; !line.programDir.empty() && !std::filesystem::is_directory(line.programDir, missing))
-        return Finish(report, {UnattendedUsage, "refused", "", "--program-dir " + line.programDir + ": no such directory"});
+    if (std::error_code missing;
+        !line.programDir.empty() && !std::filesystem::is_directory(NativePath(line.programDir), missing))
+        return Finish(report, {UnattendedUsage, "refused", "", "--program-dir " + ReportPath(line.programDir) + ": no such directory",
+                               resultcode::CommandLineInvalid});
     UnattendedAnswers answers;
     std::string error;
-    if (!LoadAnswers(line.answers, answers, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    if (!LoadAnswers(line.answers, answers, error))
+        return Finish(report, {UnattendedUsage, "refused", "", error, resultcode::AnswersInvalid});
     BaseTarget target;
-    if (!PointDeviceLibraryAtBase(answers, target, error)) return Finish(report, {UnattendedUsage, "refused", "", error});
+    if (!PointDeviceLibraryAtBase(answers, target, error))
+        return Finish(report, {UnattendedUsage, "refused", "", error, resultcode::TargetConflict});
     report.Target(target);
 
     std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
@@ -183,14 +220,56 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     try {
         code = run.Run(static_cast<int>(args.size()), wizardArgv.data(), ProgramDir(line));
     } catch (const std::exception& e) {
-        return Finish(report, {UnattendedFailed, "stopped", run.Step(), OneLine(e.what())});
+        return Finish(report, {UnattendedFailed, "stopped", run.Step(), OneLine(e.what()), resultcode::UnexpectedFailure});
     }
     return Finish(report, run.Result(code));
 }
 
+#ifdef _WIN32
+// The command line as the system holds it, in UTF-16, handed on in the wizard's code page
+// (Shift-JIS, whatever the system's ANSI code page: a Japanese answers file or program
+// folder is found on any Windows); argument 0 is the executable's full path.
+std::vector<std::string> Arguments(int, char**) {
+    std::vector<std::string> args{platform::ExecutablePath()};
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i) args.push_back(platform::Utf16ToSjis(wide[i]));
+    if (wide) LocalFree(wide);
+    return args;
+}
+
+// Standard output carries UTF-8 (JSON lines, the text report) byte for byte, LF line
+// ends included; a console shows it as UTF-8 while the run lasts.
+UINT consoleCodePage = 0;
+void RestoreConsoleCodePage() {
+    if (consoleCodePage) SetConsoleOutputCP(consoleCodePage);
+}
+void SetUpStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    // Answers on standard input are read as bytes, like a file (UTF-16 included).
+    _setmode(_fileno(stdin), _O_BINARY);
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() != CP_UTF8) {
+        consoleCodePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(RestoreConsoleCodePage);
+    }
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+void SetUpStandardStreams() {}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
+    std::vector<std::string> arguments = Arguments(systemArgc, systemArgv);
+    std::vector<char*> argumentPointers;
+    for (std::string& arg : arguments) argumentPointers.push_back(arg.data());
+    argumentPointers.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+    char** const argv = argumentPointers.data();
+    SetUpStandardStreams();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -198,10 +277,6 @@ int main(int argc, char** argv) {
             return UnattendedDone;
         }
     }
-#ifdef _WIN32
-    // Answers on standard input are read as bytes, like a file (UTF-16 included).
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
     CommandLine line;
     std::string error;
     const bool parsed = ParseCommandLine(argc, argv, line, error);
@@ -213,8 +288,9 @@ int main(int argc, char** argv) {
     else
         report = std::make_unique<TextReport>(std::cout, line.inspect);
     if (!parsed) {
-        report->Result({UnattendedUsage, "refused", "", error});
-        std::cerr << "vxsyswiz-cli: " << error << "\n";
+        const RunResult refused{UnattendedUsage, "refused", "", error, resultcode::CommandLineInvalid};
+        report->Result(refused);
+        WriteResultText(std::cerr, refused);
         Usage(std::cerr);
         return UnattendedUsage;
     }
@@ -222,8 +298,8 @@ int main(int argc, char** argv) {
     try {
         return RunCommand(line, argc, argv, *report);
     } catch (const std::exception& e) {
-        return Finish(*report, {UnattendedFailed, "stopped", "", OneLine(e.what())});
+        return Finish(*report, {UnattendedFailed, "stopped", "", OneLine(e.what()), resultcode::UnexpectedFailure});
     } catch (...) {
-        return Finish(*report, {UnattendedFailed, "stopped", "", "unexpected failure"});
+        return Finish(*report, {UnattendedFailed, "stopped", "", "unexpected failure", resultcode::UnexpectedFailure});
     }
 }

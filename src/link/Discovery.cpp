@@ -30,8 +30,13 @@ int Fail(LinkHost& host, const char* message) {
     return SecurityProbeFailed;
 }
 
-int TryDefaultLogin(BaseLink& base, LinkHost& host) {
-    switch (base.Connect(DefaultAccount.Id, DefaultAccount.Password, false)) {
+int TryDefaultLogin(BaseLink& base, LinkHost& host, ProbeFindings& found) {
+    const ConnectResult login = base.Connect(DefaultAccount.Id, DefaultAccount.Password, false);
+    if (login != ConnectOk && login != ConnectRefused) {
+        found.FailedAt = ProbeStage::FactoryLogin;
+        found.Login = login;
+    }
+    switch (login) {
         case ConnectOk:
             base.Close();
             return SecurityNoPassword;
@@ -50,20 +55,24 @@ int TryDefaultLogin(BaseLink& base, LinkHost& host) {
 // The probe proper, with the busy window up: service login, state query, factory login.
 void RunProbe(BaseLink& base, LinkHost& host, ProbeFindings& found) {
     const ServiceAccountRecord& service = WizardState.ServiceAccount;
-    if (base.Connect(HeldField(service.Id), HeldField(service.Password), true) != ConnectOk) {
+    const ConnectResult login = base.Connect(HeldField(service.Id), HeldField(service.Password), true);
+    if (login != ConnectOk) {
+        found.FailedAt = ProbeStage::ServiceLogin;
+        found.Login = login;
         found.Security = Fail(host, FailServiceLogin);
         return;
     }
     host.SetBusyStatus(StatusReading);
     if (!base.ReadState(true, found.State)) {
         // The message comes first, while the connection is still open; then close it.
+        found.FailedAt = ProbeStage::StateQuery;
         found.Security = Fail(host, FailStateQuery);
         base.Close();
         return;
     }
     found.StateRead = true;
     base.Close();
-    found.Security = TryDefaultLogin(base, host);
+    found.Security = TryDefaultLogin(base, host, found);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "link/BaseLink.h"
 #include "link/BaseState.h"
 
+// Which login or query of the probe failed.
+enum class ProbeStage { None, ServiceLogin, StateQuery, FactoryLogin };
+
 // What the probe found out.
 struct ProbeFindings {
     int32_t Security = SecurityProbeFailed;  // SecurityStateCode
@@ -15,6 +18,10 @@ struct ProbeFindings {
     // probe failed before or in it, and in no-device mode.
     bool StateRead = false;
     BaseState State;
+    // Where a failed probe failed, and the failed login's result (ConnectOk when the
+    // state query failed). The message shown does not tell all of these apart.
+    ProbeStage FailedAt = ProbeStage::None;
+    ConnectResult Login = ConnectOk;
 };
 
 // Shows its own busy window and failure messages through the registered LinkHost and

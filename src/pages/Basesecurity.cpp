@@ -134,6 +134,8 @@ void KeepBaseState(const BaseState& base) {
 
 void TfrmBaseSecurity::ProbeBase() {
     lacksServiceAccount_ = false;
+    probeFailedAt_ = ProbeStage::None;
+    probeLogin_ = ConnectOk;
     if (WizardState.NoDeviceMode == 0) {
         // Read again on every probe: a retry after the file was mended needs no restart.
         const ServiceAccountTrouble trouble = ReloadServiceAccount();
@@ -154,6 +156,8 @@ void TfrmBaseSecurity::ProbeBase() {
         found = ProbeSecurity();
     }
     WizardState.SecurityState = found.Security;
+    probeFailedAt_ = found.FailedAt;
+    probeLogin_ = found.Login;
     if (found.StateRead) {
         KeepBaseState(found.State);
     } else if (WizardState.NoDeviceMode) {

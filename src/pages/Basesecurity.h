@@ -9,6 +9,11 @@
 
 #include "app/PageFrame.h"
 
+// The probe's outcome as the link tells it (link/Discovery.h, link/BaseLink.h); those who
+// ask the page for it include them.
+enum class ProbeStage;
+enum ConnectResult : int;
+
 class TfrmBaseSecurity : public WizardPage {
 public:
     TfrmBaseSecurity();
@@ -40,6 +45,8 @@ private:
 
     // The last probe tried no login: the service account could not be used.
     bool lacksServiceAccount_ = false;
+    ProbeStage probeFailedAt_{};  // ProbeStage::None
+    ConnectResult probeLogin_{};  // ConnectOk
 
 public:
     // For a program acting as the user.
@@ -48,6 +55,10 @@ public:
     // The last probe tried no login: the installation's service account cannot be used.
     // The message shown says why; the runner ends with it as a fault of the installation.
     bool LacksServiceAccount() const { return lacksServiceAccount_; }
+    // Where the last probe failed and the failed login's result: the page shows one
+    // message for every failed service login, a program may need to know which it was.
+    ProbeStage ProbeFailedAt() const { return probeFailedAt_; }
+    ConnectResult ProbeLogin() const { return probeLogin_; }
     // The base has no administrator password yet: the page asks for one and a name.
     bool AsksForNewAccount() const;
     // Types the new administrator password and, unless empty, the device name (empty

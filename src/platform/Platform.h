@@ -120,6 +120,9 @@ FileOnDisk ExamineFile(const char* path);
 // At most maxBytes of the file from its start into bytes (0 only tries to open it, with
 // readers and writers sharing it). False when it cannot be opened or read.
 bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes);
+// A path as the program holds it (Windows: Shift-JIS; POSIX: the system's bytes, UTF-8)
+// as UTF-8 text, for reports that are UTF-8 whatever the system.
+std::string PathToUtf8(std::string_view path);
 // A line for a debugger or a terminal when the program's own trace cannot take it
 // (Windows: the debugger's output, as given; POSIX: standard error, the Shift-JIS text
 // turned into UTF-8 and CR LF into LF).

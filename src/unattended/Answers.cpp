@@ -321,11 +321,14 @@ bool Interpret(const AnswerKeys& keys, UnattendedAnswers& a, std::string& error)
     return true;
 }
 
+// A path as a reason shows it: UTF-8, as every report is (Windows paths are Shift-JIS).
+std::string ShownPath(const std::string& path) { return platform::PathToUtf8(path); }
+
 // The keys of one source (a path, or StandardInputAnswers), each checked as an answers
 // file's: a refusal always names the source.
 bool ReadSource(const std::string& source, std::FILE* standardInput, AnswerKeys& keys, std::string& error) {
     const bool fromInput = source == StandardInputAnswers;
-    const std::string name = fromInput ? std::string("standard input") : "the answers file " + source;
+    const std::string name = fromInput ? std::string("standard input") : "the answers file " + ShownPath(source);
     std::string bytes, text;
     const bool read = fromInput ? ReadAnswersStream(standardInput, name, bytes, error)
                                 : ReadAnswersFile(source.c_str(), name, bytes, error);

@@ -95,5 +95,18 @@ void JsonReport::Result(const RunResult& result) {
     nlohmann::ordered_json event = {{"type", "result"}, {"exit_code", result.ExitCode}, {"outcome", result.Outcome}};
     if (!result.Step.empty()) event["step"] = result.Step;
     if (!result.Reason.empty()) event["reason"] = result.Reason;
+    if (!result.Code.empty()) event["code"] = result.Code;
+    if (!result.Key.empty()) event["key"] = result.Key;
     Write(out_, event);
+}
+
+void WriteResultText(std::ostream& err, const RunResult& result) {
+    if (result.ExitCode == 0) return;
+    if (!result.Reason.empty()) err << "vxsyswiz-cli: " << result.Reason << "\n";
+    if (!result.Code.empty()) {
+        err << "vxsyswiz-cli: code: " << result.Code;
+        if (!result.Key.empty()) err << ", key: " << result.Key;
+        err << "\n";
+    }
+    err << std::flush;
 }

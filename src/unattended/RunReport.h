@@ -17,7 +17,39 @@ struct RunResult {
     std::string Outcome;  // registered, inspected, already-running, refused, stopped
     std::string Step;     // where a stopped run stopped
     std::string Reason;   // why it did not get to the end (never a password)
+    // A stopped or refused run: why, for a program (resultcode), and the answers key
+    // whose value a page or the base refused, if one did.
+    std::string Code;
+    std::string Key;
 };
+
+// The stable reasons of a stopped or refused run (docs/runner-events.md lists what each
+// means and what to do). Values are only ever added.
+namespace resultcode {
+constexpr const char* CommandLineInvalid = "command-line-invalid";
+constexpr const char* AnswersInvalid = "answers-invalid";
+constexpr const char* ProfileInvalid = "profile-invalid";
+constexpr const char* TargetConflict = "target-conflict";
+constexpr const char* ServiceAccountMissing = "service-account-missing";
+constexpr const char* BaseUnreachable = "base-unreachable";
+constexpr const char* WaitForBaseTimedOut = "wait-for-base-timed-out";
+constexpr const char* ServiceLoginRefused = "service-login-refused";
+constexpr const char* ServiceAccountRejected = "service-account-rejected";
+constexpr const char* BaseAddressInvalid = "base-address-invalid";
+constexpr const char* StateQueryFailed = "state-query-failed";
+constexpr const char* AdminPasswordMissing = "admin-password-missing";
+constexpr const char* AdminPasswordRefused = "admin-password-refused";
+constexpr const char* AnswerMissing = "answer-missing";
+constexpr const char* AnswerRefused = "answer-refused";
+constexpr const char* CommandRefused = "command-refused";
+constexpr const char* RegistrationFailed = "registration-failed";
+constexpr const char* WizardStopped = "wizard-stopped";
+constexpr const char* UnexpectedFailure = "unexpected-failure";
+}  // namespace resultcode
+
+// The text mode's closing lines on err: the reason, then "code: CODE[, key: KEY]" as
+// the last line. Nothing after a success.
+void WriteResultText(std::ostream& err, const RunResult& result);
 
 class RunReport {
 public:
@@ -54,7 +86,7 @@ private:
 
 // The version of the event format: the minor number grows with additions, the major one
 // with changes that break a reader.
-constexpr const char* EventFormatVersion = "1.1";
+constexpr const char* EventFormatVersion = "1.2";
 
 // One JSON object a line, UTF-8; the version object is written when the report is made.
 class JsonReport : public RunReport {

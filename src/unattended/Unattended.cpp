@@ -15,6 +15,7 @@
 #include "ui/Application.h"
 #include "ui/UserInput.h"
 #include "link/BaseWait.h"
+#include "link/Discovery.h"
 #include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
@@ -100,12 +101,18 @@ int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
         SetProgramDir(argc > 0 ? argv[0] : "");
     else
         UseProgramDir(programDir.c_str());
-    if (!CheckInstallation(failure_)) return UnattendedUsage;
+    if (!CheckInstallation(failure_)) {
+        code_ = resultcode::ProfileInvalid;
+        return UnattendedUsage;
+    }
     if (waitSeconds_ > 0) {
         step_ = runstep::WaitForBase;
         // The device library is looked for where the wizard looks for it.
         platform::SetCurrentDir(WizardState.ProgramDir);
-        if (!WaitForBase(waitSeconds_, failure_)) return UnattendedFailed;
+        if (!WaitForBase(waitSeconds_, failure_)) {
+            code_ = resultcode::WaitForBaseTimedOut;
+            return UnattendedFailed;
+        }
         step_ = runstep::StartUp;
     }
     const int wizard = RunWizard(argc, argv, frontEnd_, &StartPage, programDir);
@@ -116,6 +123,7 @@ int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
     }
+    if (code_.empty()) code_ = wizard == WizardFailed ? resultcode::UnexpectedFailure : CodeFromStep();
     return UnattendedFailed;
 }
 
@@ -139,13 +147,42 @@ RunResult UnattendedRun::Result(int exitCode) const {
             break;
     }
     result.Reason = failure_;
+    result.Code = code_.empty() ? CodeFromStep() : code_;
+    result.Key = key_;
     return result;
 }
 
-void UnattendedRun::Fail(std::string reason) {
-    if (failure_.empty()) failure_ = std::move(reason);
+void UnattendedRun::Fail(std::string reason, const char* code, std::string key) {
+    if (failure_.empty()) {
+        failure_ = std::move(reason);
+        code_ = code;
+        key_ = std::move(key);
+    }
     EndWizard();
 }
+
+const char* UnattendedRun::CodeFromStep() const {
+    if (step_ != runstep::Registration) return resultcode::WizardStopped;
+    // The registration names the command the base did not take.
+    return lastMessage_.find("コマンド送信に失敗") != std::string::npos ? resultcode::CommandRefused
+                                                                       : resultcode::RegistrationFailed;
+}
+
+namespace {
+
+// The answers key behind a page's field, by the field's name; empty for none.
+std::string KeyOf(const WizardPage& page, const ui::Control* field) {
+    if (!field) return {};
+    const std::string& name = field->Name();
+    if (name == "txtPW") return "Password";
+    if (name == "txtName") return dynamic_cast<const TfrmBaseSecurity*>(&page) ? "DeviceName" : "AtmName";
+    if (name == "txtVCINum") return "VCI";
+    if (name == "txtVPINum") return "VPI";
+    if (name == "cmbSelect") return "Provider";
+    return {};
+}
+
+}  // namespace
 
 void UnattendedRun::EndWizard() {
     // Never under a base operation (Idle comes back once it is over).
@@ -215,6 +252,8 @@ void UnattendedRun::ModalShown(ui::Form& form) {
         failure_ = answers_.AdminPassword.empty()
                        ? "the base has an administrator password: give it as AdminPassword"
                        : "the base refused the administrator password (AdminPassword)";
+        code_ = answers_.AdminPassword.empty() ? resultcode::AdminPasswordMissing : resultcode::AdminPasswordRefused;
+        key_ = "AdminPassword";
     }
     prompt->Cancel();
 }
@@ -223,7 +262,10 @@ bool UnattendedRun::Idle() {
     ui::Application& app = ui::App();
     if (ui::Form* modal = app.ModalForm()) {
         // A dialog left open (a refused entry): give up on it.
-        if (failure_.empty()) failure_ = lastMessage_.empty() ? "a dialog could not be answered" : lastMessage_;
+        if (failure_.empty()) {
+            failure_ = lastMessage_.empty() ? "a dialog could not be answered" : lastMessage_;
+            code_ = CodeFromStep();
+        }
         if (auto* cancel = modal->CancelButton())
             ui::input::Click(*cancel);
         else
@@ -231,7 +273,7 @@ bool UnattendedRun::Idle() {
         return true;
     }
     if (!failure_.empty()) {
-        Fail(failure_);
+        EndWizard();
         return true;
     }
     WizardPage* page = nullptr;
@@ -241,8 +283,14 @@ bool UnattendedRun::Idle() {
     }
     if (!page) return false;
     if (page == actedOn_ && pagesShown_ == pagesShownWhenActed_) {
-        // Acted on this page and it is still there: a check or the base said no.
-        Fail(lastMessage_.empty() ? "the wizard stayed on the page " + page->Name() : lastMessage_);
+        // Acted on this page and it is still there: a check or the base said no. A
+        // page's check leaves the focus on the field it refused.
+        std::string reason = lastMessage_.empty() ? "the wizard stayed on the page " + page->Name() : lastMessage_;
+        std::string key = step_ == runstep::Registration ? std::string() : KeyOf(*page, page->ActiveControl());
+        if (key.empty())
+            Fail(std::move(reason), CodeFromStep());
+        else
+            Fail(key + ": " + reason, resultcode::AnswerRefused, key);
         return true;
     }
     actedOn_ = page;
@@ -261,18 +309,41 @@ void UnattendedRun::ActOnPage(WizardPage& page) {
     if (auto* parameters = dynamic_cast<TfrmATMSelect*>(&page)) return OnModemParameters(*parameters);
     if (auto* confirmation = dynamic_cast<TfrmSetting*>(&page)) return OnConfirmation(*confirmation);
     if (auto* end = dynamic_cast<TfrmEnd*>(&page)) return OnEnd(*end);
-    Fail("no answer for the page " + page.Name());
+    Fail("no answer for the page " + page.Name(), resultcode::WizardStopped);
 }
 
-bool UnattendedRun::Done(bool done, const std::string& reason) {
-    if (!done) Fail(reason);
+bool UnattendedRun::Done(bool done, const std::string& reason, const char* key) {
+    if (!done) Fail(reason, resultcode::AnswerRefused, key);
     return done;
 }
 
-bool UnattendedRun::Entered(const WizardPage& page, bool done, const char* keys) {
+bool UnattendedRun::Entered(const WizardPage& page, bool done, const char* key) {
     const std::string& why = page.EntryRefusal();
-    return Done(done, why.empty() ? std::string("cannot enter ") + keys : std::string(keys) + ": " + why);
+    return Done(done, why.empty() ? std::string("cannot enter ") + key : std::string(key) + ": " + why, key);
 }
+
+namespace {
+
+// The reason of a failed login probe, for a program: the page shows one message for all.
+const char* ProbeCode(const TfrmBaseSecurity& page) {
+    if (page.ProbeFailedAt() == ProbeStage::StateQuery) return resultcode::StateQueryFailed;
+    switch (page.ProbeLogin()) {
+        case ConnectRefused: return resultcode::ServiceLoginRefused;
+        case ConnectAccountFailed: return resultcode::ServiceAccountRejected;
+        case ConnectAddressFailed: return resultcode::BaseAddressInvalid;
+        default: return resultcode::BaseUnreachable;
+    }
+}
+
+// What an administrator does about a missing service account: the runner has no retry.
+std::string ServiceAccountRemedy() {
+    return std::string("\n(unattended run: fill in the service account (ServiceId, ServicePassword) of ") +
+           platform::PathToUtf8(WizardState.IniPath) +
+           ", or give it again through the installation (Windows: run the installer again; Debian: "
+           "sudo dpkg-reconfigure varnox-wizard); then run vxsyswiz-cli again)";
+}
+
+}  // namespace
 
 void UnattendedRun::OnStart(TfrmStart& page) { page.GoNext(); }
 
@@ -281,11 +352,13 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
     // names the file and how to fill the account in).
     if (page.LacksServiceAccount()) {
         installationIncomplete_ = true;
-        Fail(lastMessage_.empty() ? "VARNOX.INI holds no usable service account" : lastMessage_);
+        Fail((lastMessage_.empty() ? "VARNOX.INI holds no usable service account" : lastMessage_) +
+                 ServiceAccountRemedy(),
+             resultcode::ServiceAccountMissing);
         return;
     }
     if (page.OffersRetry()) {
-        Fail(lastMessage_.empty() ? "the base could not be reached" : lastMessage_);
+        Fail(lastMessage_.empty() ? "the base could not be reached" : lastMessage_, ProbeCode(page));
         return;
     }
     // The probe has read the base (again, after Back from a later page: reported once).
@@ -300,17 +373,21 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
     }
     if (page.AsksForNewAccount()) {
         if (answers_.Password.empty()) {
-            Fail("the base has no administrator password yet: give a new one as Password");
+            Fail("the base has no administrator password yet: give a new one as Password", resultcode::AnswerMissing,
+                 "Password");
             return;
         }
-        if (!Entered(page, page.EnterNewAccount(answers_.Password, answers_.DeviceName), "Password or DeviceName"))
+        // The password alone first, so that a refusal names the key it came from.
+        if (!Entered(page, page.EnterNewAccount(answers_.Password, ""), "Password")) return;
+        if (!answers_.DeviceName.empty() &&
+            !Entered(page, page.EnterNewAccount(answers_.Password, answers_.DeviceName), "DeviceName"))
             return;
     }
     page.GoNext();
 }
 
 void UnattendedRun::OnLine(TfrmLineSelect& page) {
-    if (answers_.Line && !Done(page.ChooseLine(*answers_.Line), "the line cannot be chosen on this base")) return;
+    if (answers_.Line && !Done(page.ChooseLine(*answers_.Line), "the line cannot be chosen on this base", "Line")) return;
     page.GoNext();
 }
 
@@ -319,19 +396,20 @@ void UnattendedRun::OnMode(TfrmModeSelect& page) {
         if (answers_.InternalModem &&
             !Done(page.UseInternalModem(*answers_.InternalModem),
                   *answers_.InternalModem ? "the internal ADSL modem cannot be chosen on this base"
-                                          : "an external ADSL modem cannot be chosen on this base")) {
+                                          : "an external ADSL modem cannot be chosen on this base",
+                  "InternalModem")) {
             return;
         }
         // With the internal modem the parameter page sets the mode.
         if (answers_.Mode && page.ExternalModemChosen() &&
-            !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base")) {
+            !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base", "Mode")) {
             return;
         }
-    } else if (answers_.Mode && !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base")) {
+    } else if (answers_.Mode && !Done(page.ChooseMode(*answers_.Mode), "the mode cannot be chosen on this base", "Mode")) {
         return;
     }
     if (answers_.Dialup &&
-        !Done(page.UseDialup(*answers_.Dialup), "the dial-up line cannot be chosen on this base")) {
+        !Done(page.UseDialup(*answers_.Dialup), "the dial-up line cannot be chosen on this base", "Dialup")) {
         return;
     }
     page.GoNext();
@@ -341,11 +419,11 @@ void UnattendedRun::OnModemParameters(TfrmATMSelect& page) {
     const UnattendedAnswers& a = answers_;
     const bool done =
         (a.Provider.empty() ||
-         Done(page.ChooseProvider(a.Provider), "the provider \"" + a.Provider + "\" is not offered for this base")) &&
+         Done(page.ChooseProvider(a.Provider), "the provider \"" + a.Provider + "\" is not offered for this base", "Provider")) &&
         (a.AtmName.empty() || Entered(page, page.EnterSettingName(a.AtmName), "AtmName")) &&
-        (!a.Method || Done(page.ChooseMethod(*a.Method), "the method cannot be chosen on this base")) &&
+        (!a.Method || Done(page.ChooseMethod(*a.Method), "the method cannot be chosen on this base", "Method")) &&
         (!a.Encapsulation ||
-         Done(page.ChooseEncapsulation(*a.Encapsulation), "the encapsulation cannot be chosen on this base")) &&
+         Done(page.ChooseEncapsulation(*a.Encapsulation), "the encapsulation cannot be chosen on this base", "Encapsulation")) &&
         (a.Vci.empty() || Entered(page, page.EnterVci(a.Vci), "VCI")) &&
         (a.Vpi.empty() || Entered(page, page.EnterVpi(a.Vpi), "VPI"));
     if (done) page.GoNext();

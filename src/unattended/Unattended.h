@@ -82,7 +82,10 @@ private:
     void FormShown(ui::Form& form);
     void ReportHeadline(const WizardPage& page);
     void ReportProgress(const TfrmSetting& page);
-    void Fail(std::string reason);
+    void Fail(std::string reason, const char* code, std::string key = {});
+    // The code of a failure known only by the message shown (or none), from where the
+    // run was.
+    const char* CodeFromStep() const;
     // Ends the wizard as the cancel question's Yes would, without asking.
     void EndWizard();
 
@@ -94,10 +97,10 @@ private:
     void OnConfirmation(TfrmSetting& page);
     void OnEnd(TfrmEnd& page);
     // Fails the run with the reason when the page refused what was asked of it.
-    bool Done(bool done, const std::string& reason);
+    bool Done(bool done, const std::string& reason, const char* key);
     // Done for a text entry: the reason names the answers-file keys and, where the page
     // refused the text itself, why.
-    bool Entered(const WizardPage& page, bool done, const char* keys);
+    bool Entered(const WizardPage& page, bool done, const char* key);
 
     const UnattendedAnswers& answers_;
     ui::headless::HeadlessFrontEnd& frontEnd_;
@@ -106,6 +109,8 @@ private:
     bool inspectOnly_ = false;
     int waitSeconds_ = 0;
     std::string failure_;
+    std::string code_;  // resultcode, with failure_
+    std::string key_;   // the answers key refused, if one was
     std::string lastMessage_;
     std::string lastHeadline_;
     std::string step_ = runstep::StartUp;

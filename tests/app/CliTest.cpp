@@ -100,7 +100,7 @@ std::vector<json> OfType(const std::vector<json>& events, const std::string& typ
 void ExpectFramed(const std::vector<json>& events, int exitCode, const std::string& outcome) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front().value("type", ""), "version");
-    EXPECT_EQ(events.front().value("ui", ""), "1.1");
+    EXPECT_EQ(events.front().value("ui", ""), "1.2");
     EXPECT_EQ(events.front().value("program", ""), "vxsyswiz-cli");
     EXPECT_FALSE(events.front().value("version", "").empty());
     EXPECT_EQ(events.back().value("type", ""), "result");
@@ -404,6 +404,92 @@ TEST_F(CliTest, WaitForBaseTakesABaseThatComesUpLater) {
     EXPECT_NE(events.back().value("reason", "").find("did not answer at 127.0.0.1 within 2 seconds"),
               std::string::npos)
         << events.back().dump();
+}
+
+// Every way a run is stopped or refused ends with its stable code, in the JSON result and
+// as the last line of the text on standard error; a page's refusal names the answers key.
+// An unreachable base and a wrong service account show the same message but not the
+// same code.
+TEST_F(CliTest, EveryStoppedOrRefusedRunEndsWithItsCode) {
+    const std::string noAccount = "[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> base;  // simulator options; empty: no base (a closed port)
+        std::string answers;            // on standard input; empty: --inspect
+        int exitCode;
+        std::string outcome, code, key, reasonHas;
+        std::string profile;            // VARNOX.INI instead of the fixture's
+    };
+    const std::string registration = "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n";
+    const Case cases[] = {
+        {"closed port", {}, "", 3, "stopped", "base-unreachable", "", "接続できませんでした"},
+        {"another service account", {"--service-account", "other:otherpw"}, "", 3, "stopped",
+         "service-login-refused", "", "接続できませんでした"},
+        {"no service account", {"--service-account", "svc:svcpw"}, "", 2, "refused", "service-account-missing", "",
+         "dpkg-reconfigure", noAccount},
+        {"refused administrator password", {"--service-account", "svc:svcpw", "--admin-password", "Right1"},
+         "[Answers]\nAdminPassword=Wrong7Guess\nLine=lan\n", 3, "stopped", "admin-password-refused", "AdminPassword",
+         "refused the administrator password"},
+        {"administrator password not given", {"--service-account", "svc:svcpw", "--admin-password", "Right1"},
+         "[Answers]\nLine=lan\n", 3, "stopped", "admin-password-missing", "AdminPassword", "give it as AdminPassword"},
+        {"command the base refuses", {"--service-account", "svc:svcpw", "--fault", "sys name=error"}, registration, 3,
+         "stopped", "command-refused", "", "装置名登録"},
+        {"bad device name", {"--service-account", "svc:svcpw"},
+         "[Answers]\nPassword=Good9Word\nDeviceName=Bad Name!\nLine=lan\n", 3, "stopped", "answer-refused",
+         "DeviceName", "DeviceName"},
+        {"no new administrator password", {"--service-account", "svc:svcpw"}, "[Answers]\nLine=lan\n", 3, "stopped",
+         "answer-missing", "Password", "give a new one as Password"},
+        {"bad VCI", {"--service-account", "svc:svcpw", "--modem", "internal"},
+         "[Answers]\nPassword=Good9Word\nLine=adsl\nInternalModem=yes\nProvider=eAccess PPPoE\nVCI=99999\n", 3,
+         "stopped", "answer-refused", "VCI", "VCI"},
+        {"malformed answers", {"--service-account", "svc:svcpw"}, "[Answers]\nLine=sometimes\n", 2, "refused",
+         "answers-invalid", "", "Line must be"},
+        {"two bases named", {"--service-account", "svc:svcpw"}, "[Answers]\nAddress=127.0.0.1\nPort=1\n", 2,
+         "refused", "target-conflict", "", "Port=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir{"varnox-cli-code"};
+        const fs::path programDir = dir.Path() / "program";
+        fs::create_directories(programDir);
+        fs::copy_file(dir_.Path() / "VARNOX.INI", programDir / "VARNOX.INI");  // unless the case has its own
+        if (!c.profile.empty()) std::ofstream(programDir / "VARNOX.INI", std::ios::trunc) << c.profile;
+        std::vector<std::string> args{"--program-dir", programDir.string()};
+        if (c.answers.empty())
+            args.push_back("--inspect");
+        else
+            args.insert(args.end(), {"--answers", "-"});
+        for (const bool inJson : {true, false}) {
+            // A fresh base each time: a stopped registration may have changed it.
+            support::SimulatedBase base{dir.Path() / (inJson ? "base-json" : "base-text")};
+            if (c.base.empty()) {
+                setenv("VARNOX_BASE_PORT", std::to_string(FreePort()).c_str(), 1);
+            } else {
+                std::vector<std::string> options = c.base;
+                options.insert(options.end(), {"--restart-seconds", "1"});
+                ASSERT_TRUE(base.Start(options));
+                setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
+            }
+            std::vector<std::string> all = args;
+            if (inJson) all.push_back("--json");
+            CliProcess cli(dir.Path(), all, c.answers);
+            EXPECT_EQ(cli.Wait(), c.exitCode) << cli.Out() << cli.Err();
+            const std::string err = cli.Err();
+            // The text's last line: the code (and key), after the reason.
+            std::string last = err.substr(0, err.empty() ? 0 : err.size() - 1);
+            last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+            EXPECT_EQ(last, "vxsyswiz-cli: code: " + c.code + (c.key.empty() ? "" : ", key: " + c.key)) << err;
+            EXPECT_NE(err.find(c.reasonHas), std::string::npos) << err;
+            if (!inJson) continue;
+            const std::vector<json> events = Events(cli.Out());
+            ExpectFramed(events, c.exitCode, c.outcome);
+            if (events.empty()) continue;
+            const json& result = events.back();
+            EXPECT_EQ(result.value("code", ""), c.code) << result.dump();
+            EXPECT_EQ(result.value("key", ""), c.key) << result.dump();
+            EXPECT_NE(result.value("reason", "").find(c.reasonHas), std::string::npos) << result.dump();
+        }
+    }
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ protected:
         char* argv[] = {arg0.data(), nullptr};
         const int code = run.Run(1, argv);
         failure = run.Failure();
+        result = run.Result(code);
         return code;
     }
 
@@ -167,6 +168,7 @@ protected:
     UnattendedAnswers answers;
     std::ostringstream out;
     std::string failure;
+    RunResult result;
 };
 
 // The README's example answers on a new base with an internal modem.
@@ -219,23 +221,24 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
         std::vector<std::string> base;
         std::string answers;
         std::string reason;
+        std::string key;  // the answers key the result names
     };
     const Case cases[] = {
-        {true, {}, "DeviceName=Office-1\nLine=lan\n", "give a new one as Password"},
+        {true, {}, "DeviceName=Office-1\nLine=lan\n", "give a new one as Password", "Password"},
         // What the page's fields could not have taken from a person is refused, not cut.
         {true, {}, "Password=" + std::string(65, 'a') + "\nLine=lan\n",
-         "Password or DeviceName: longer than the 64 characters the page takes"},
+         "Password: longer than the 64 characters the page takes", "Password"},
         {true, {}, "Password=Secret99\nDeviceName=" + std::string(33, 'n') + "\nLine=lan\n",
-         "Password or DeviceName: longer than the 32 characters the page takes"},
+         "DeviceName: longer than the 32 characters the page takes", "DeviceName"},
         {true, {}, "Password=Secret99\nLine=adsl\nInternalModem=yes\nAtmName=Cafe\xF0\x9F\x98\x80\n",
-         "AtmName: holds a character the base cannot take"},
+         "AtmName: holds a character the base cannot take", "AtmName"},
         {true, {"--modem", "none"}, "Password=Secret99\nLine=adsl\nInternalModem=yes\n",
-         "the internal ADSL modem cannot be chosen on this base"},
-        {true, {"--admin-password", "Right1"}, "Line=lan\nMode=pppoe\n", "the mode cannot be chosen on this base"},
+         "the internal ADSL modem cannot be chosen on this base", "InternalModem"},
+        {true, {"--admin-password", "Right1"}, "Line=lan\nMode=pppoe\n", "the mode cannot be chosen on this base", "Mode"},
         {true, {"--admin-password", "Right1", "--base-type", "other"}, "Line=ftth\nMode=router\nDialup=yes\n",
-         "the dial-up line cannot be chosen on this base"},
+         "the dial-up line cannot be chosen on this base", "Dialup"},
         {true, {"--admin-password", "Right1"}, "Line=adsl\nInternalModem=yes\nProvider=Nobody PPPoE\n",
-         "the provider \"Nobody PPPoE\" is not offered for this base"},
+         "the provider \"Nobody PPPoE\" is not offered for this base", "Provider"},
         {false, {}, "Password=Secret99\nLine=lan\n", ""},
     };
     for (const Case& c : cases) {
@@ -260,6 +263,7 @@ TEST_F(UnattendedTest, RefusedChoicesEndTheRunWithTheReason) {
             continue;
         }
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        EXPECT_EQ(result.Key, c.key) << failure;
         for (const std::string& command : base->ReadTranscript().LinesOfLastLogin())
             EXPECT_EQ(command.find("sys mode"), std::string::npos) << command;
     }

@@ -48,7 +48,7 @@ e2e_at_exit 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null'
 # ---- the package files ---------------------------------------------------------------------
 if [ $# -eq 0 ]; then
   unzip -Z1 build/VARNOX-wizard-win64.zip >"$work/zip.txt"
-  for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX.INI; do
+  for file in VxSysWiz.exe vxsyswiz-cli.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX.INI; do
     grep -qx "VARNOX-wizard-win64/$file" "$work/zip.txt" || fail "the ZIP lacks $file"
   done
 fi
@@ -56,7 +56,7 @@ version=$(sed -n 's/^project(varnox_wizard VERSION \([0-9.]*\).*/\1/p' CMakeList
 # Every program and library carries the product's version, in the File table as well.
 msiinfo export "$msi" File | tail -n +4 | tr -d '\r' | awk -F'\t' '{ n = split($3, name, "|"); print name[n] "\t" $5 "\t" $6 }' \
   >"$work/file-table.txt"
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
+for file in VxSysWiz.exe vxsyswiz-cli.exe QLNSYS.dll VxStat.dll varnox-scramble.exe; do
   grep -qx "$file"$'\t'"$version.0"$'\t1041' "$work/file-table.txt" ||
     fail "$file: no version $version.0 (language 1041) in the File table: $(grep "^$file" "$work/file-table.txt")"
 done
@@ -69,7 +69,7 @@ for field in "Subject: $title $version" "Comments: $title $version をインス�
   grep -qxF "$field" "$work/suminfo-932.txt" ||
     fail "the summary, read in code page 932, lacks \"$field\": $(grep "^${field%%:*}:" "$work/suminfo-932.txt")"
 done
-pass "ZIP and MSI ship varnox-scramble.exe; file versions $version.0 in the File table; summary x64;1041, its subject and comments in code page 932"
+pass "ZIP and MSI ship vxsyswiz-cli.exe and varnox-scramble.exe; file versions $version.0 in the File table; summary x64;1041, its subject and comments in code page 932"
 
 # derive_msi IN OUT VERSION: IN as a different build: a new ProductCode and package code,
 # the given version.
@@ -135,7 +135,7 @@ service_id=svc
 service_pw=svcpw1
 msiexec /i "$msi" "$work/install.log" SERVICEID=$service_id SERVICEPASSWORD=$service_pw ||
   fail "msiexec /i /qn SERVICEID= SERVICEPASSWORD= failed (log: $work/install.log)"
-for file in VxSysWiz.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX-sample.INI VARNOX.INI README-ja.txt README-en.txt; do
+for file in VxSysWiz.exe vxsyswiz-cli.exe QLNSYS.dll VxStat.dll varnox-scramble.exe VARNOX-sample.INI VARNOX.INI README-ja.txt README-en.txt; do
   [ -f "$install_dir/$file" ] || fail "not installed: $file"
 done
 cmp -s "$install_dir/VARNOX-sample.INI" build/package/VARNOX-wizard-win64/VARNOX.INI || fail "the installed sample differs from the ZIP's VARNOX.INI"
@@ -158,7 +158,7 @@ IFS=$'\t' read -r _ display publisher shown_version location <<<"$entries"
 [ "$display" = "$title" ] && [ "$publisher" = VARNOX ] && [ "$shown_version" = "$version" ] ||
   fail "uninstall entry: name '$display', publisher '$publisher', version '$shown_version'"
 [ "$location" = 'C:\Program Files\VARNOX\VxSysWiz\' ] || fail "uninstall entry: InstallLocation '$location'"
-pass "silent install with SERVICEID, SERVICEPASSWORD: eight files, VARNOX.INI with the account (hidden from the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
+pass "silent install with SERVICEID, SERVICEPASSWORD: nine files, VARNOX.INI with the account (hidden from the log), the Start menu entry, the uninstall entry ($display, $publisher, $shown_version, $location)"
 
 # ---- the installed program, started from the Start menu, registers a base ------------------
 start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
@@ -194,6 +194,85 @@ grep -qx 'name=VxBase-1' "$work/wizard.state" && grep -qx 'adsl=include' "$work/
   grep -qx 'atm1_name=eAccess PPPoA' "$work/wizard.state" ||
   { cat "$work/wizard.state"; fail "the base did not save the registration"; }
 pass "the Start menu entry's VxSysWiz.exe logs in with the installed account and registers the simulator"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
+# ---- the installed runner, vxsyswiz-cli.exe, in a pipe ---------------------------------------
+# As a deployment script runs it: the answers file and the program directory (a copy of
+# VARNOX.INI with the installed account) in folders named in Japanese, given on the
+# command line; its JSON lines read through a pipe. First a read-only --inspect, then a
+# registration of the same base.
+# run_cli NAME ARGS...: the installed runner's standard output into $work/NAME.json, its
+# exit code into $work/NAME.code.
+run_cli() {
+  local name=$1
+  shift
+  local code
+  if wine "$install_dir/vxsyswiz-cli.exe" "$@" 2>"$work/$name.err" </dev/null | cat >"$work/$name.json"; then
+    code=0
+  else
+    code=$?
+  fi
+  echo "$code" >"$work/$name.code"
+}
+# json_stream NAME: every line of $work/NAME.json is a JSON object in UTF-8; prints
+# "OUTCOME<TAB>EXIT-CODE<TAB>MODEM<TAB>HEADLINES" of its result, base and page events.
+json_stream() {
+  python3 - "$work/$1.json" <<'PY2'
+import json, sys
+data = open(sys.argv[1], "rb").read()
+try:
+    text = data.decode("utf-8")
+except UnicodeDecodeError as e:
+    sys.exit(f"not UTF-8: {e}")
+events = [json.loads(line) for line in text.split("\n") if line]
+result = events[-1]
+if result.get("type") != "result":
+    sys.exit("the last line is no result: " + json.dumps(result, ensure_ascii=False))
+modem = next((e["modem"] for e in events if e["type"] == "base"), "")
+headlines = "|".join(e["headline"] for e in events if e["type"] == "page")
+print(f"{result['outcome']}\t{result['exit_code']}\t{modem}\t{headlines}")
+PY2
+}
+cli_dir=$work/自動設定
+mkdir -p "$cli_dir/プログラム"
+cp "$ini" "$cli_dir/プログラム/VARNOX.INI"
+printf '[Answers]\r\nPassword=Secret12\r\nDeviceName=VxCli-1\r\nLine=adsl\r\nInternalModem=yes\r\nDialup=no\r\nProvider=eAccess PPPoA\r\n' \
+  >"$cli_dir/回答.ini"
+program_dir_w=$(winepath -w "$cli_dir/プログラム")
+answers_w=$(winepath -w "$cli_dir/回答.ini")
+[ "$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read(2).hex())' "$install_dir/vxsyswiz-cli.exe")" = 4d5a ] ||
+  fail "vxsyswiz-cli.exe is not installed"
+# A console program: its subsystem (the optional header's Subsystem field) is 3.
+python3 - "$install_dir/vxsyswiz-cli.exe" <<'PY2' || fail "vxsyswiz-cli.exe is not a console program"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+sys.exit(0 if struct.unpack_from("<H", data, pe + 24 + 68)[0] == 3 else 1)
+PY2
+start_sim cli --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
+e2e_show_on_failure "$work/cli.sim.log"
+run_cli cli-inspect --inspect --json --program-dir "$program_dir_w"
+IFS=$'\t' read -r outcome code modem headlines < <(json_stream cli-inspect) ||
+  { cat "$work/cli-inspect.json" "$work/cli-inspect.err"; fail "vxsyswiz-cli.exe --inspect --json: no JSON stream"; }
+[ "$outcome/$code/$(cat "$work/cli-inspect.code")/$modem" = "inspected/0/0/internal" ] ||
+  { cat "$work/cli-inspect.json" "$work/cli-inspect.err"; fail "vxsyswiz-cli.exe --inspect --json: $outcome, exit $code, modem '$modem'"; }
+[[ "$headlines" == *'VARNOXベース基本設定ウィザードを開始します'* ]] ||
+  fail "vxsyswiz-cli.exe --inspect --json: the start page's headline does not read right: $headlines"
+grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/cli.transcript" ||
+  fail "vxsyswiz-cli.exe --inspect did not log in with the account of the program directory"
+e2e_transcript_has "$work/cli.transcript" 'save sys|sys name .*' && fail "vxsyswiz-cli.exe --inspect changed the base"
+run_cli cli-register --answers "$answers_w" --json --program-dir "$program_dir_w"
+IFS=$'\t' read -r outcome code _ headlines < <(json_stream cli-register) ||
+  { cat "$work/cli-register.json" "$work/cli-register.err"; fail "vxsyswiz-cli.exe --answers --json: no JSON stream"; }
+[ "$outcome/$code/$(cat "$work/cli-register.code")" = "registered/0/0" ] ||
+  { cat "$work/cli-register.json" "$work/cli-register.err"; fail "vxsyswiz-cli.exe --answers --json: $outcome, exit $code"; }
+for command in 'sys name VxCli-1' 'sys adsl include' 'entry atm 1 name eAccess PPPoA' 'save sys' 'reboot'; do
+  e2e_transcript_has "$work/cli.transcript" "$command" || fail "vxsyswiz-cli.exe: the base received no \"$command\""
+done
+stop_sim
+grep -qx 'name=VxCli-1' "$work/cli.state" || { cat "$work/cli.state"; fail "vxsyswiz-cli.exe: the base did not save the registration"; }
+pass "the installed vxsyswiz-cli.exe (console): --inspect --json and a registration from $answers_w with --program-dir $program_dir_w, JSON lines in UTF-8 through a pipe"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 

@@ -150,3 +150,47 @@ test_c_locale() {
   done
   stop_sim
 }
+
+# The unattended runner on the same system: its folder, its answers file and the
+# program directory it takes from its own path are named in Japanese, which the C
+# locale's code page (1252) cannot hold. It must take its command line and its path from
+# Windows in UTF-16 (a program that took them in the ANSI code page would see question
+# marks and find nothing). Wine gets the command line in UTF-8 from the C.UTF-8 locale;
+# the prefix's code page stays 1252.
+test_c_locale_runner() {
+  local folder=$work/自動設定 answers code
+  mkdir -p "$folder"
+  cp "$win_bin/vxsyswiz-cli.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$prog/VARNOX.INI" "$folder/"
+  printf '[Answers]\r\n' >"$work/回答.ini"
+  clocale_make_prefix
+  e2e_at_exit clocale_stop
+  start_sim clocale-runner
+  # winepath in the C locale would turn the Japanese into question marks: Z: is /.
+  answers="Z:${work//\//\\}\\回答.ini"
+  code=0
+  env "${clocale_env[@]}" LC_ALL=C.UTF-8 LANG=C.UTF-8 wine "$folder/vxsyswiz-cli.exe" --inspect --json \
+    --answers "$answers" 2>"$work/c-runner.err" </dev/null | cat >"$work/c-runner.json" || code=$?
+  clocale_stop
+  stop_sim
+  python3 - "$work/c-runner.json" <<'PY' || { cat "$work/c-runner.json" "$work/c-runner.err"; fail "C locale, runner: exit $code"; }
+import json, sys
+events = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+result = events[-1]
+assert result["type"] == "result" and result["outcome"] == "inspected", result
+assert any(e["type"] == "page" and e["headline"] == "VARNOXベース基本設定ウィザードを開始します" for e in events)
+PY
+  [ "$code" = 0 ] || fail "C locale, runner: exit $code"
+  [ "$(logins "$work/clocale-runner.transcript")" = 'svc Admin' ] ||
+    fail "C locale, runner: no login with the account of the Japanese folder's VARNOX.INI: $(logins "$work/clocale-runner.transcript")"
+  # A refused answers file is named in its reason as it is called.
+  printf '[Answers]\r\nBogus=1\r\n' >"$work/誤り.ini"
+  env "${clocale_env[@]}" LC_ALL=C.UTF-8 LANG=C.UTF-8 wine "$folder/vxsyswiz-cli.exe" --inspect --json \
+    --answers "Z:${work//\//\\}\\誤り.ini" 2>/dev/null </dev/null | cat >"$work/c-runner-refused.json" || true
+  clocale_stop
+  python3 - "$work/c-runner-refused.json" <<'PY' || { cat "$work/c-runner-refused.json"; fail "C locale, runner: the refusal does not name the answers file"; }
+import json, sys
+result = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8") if line.strip()][-1]
+assert result["outcome"] == "refused" and "誤り.ini, line 2: unknown key" in result["reason"], result
+PY
+  pass "C locale, runner: vxsyswiz-cli.exe in a Japanese folder inspects the base with a Japanese answers file (JSON in UTF-8), and names a refused one"
+}

@@ -82,6 +82,8 @@ bool AppendExclusive(const char* path, std::string_view first, std::string_view 
 
 bool SetCurrentDir(const char* path) { return path && chdir(path) == 0; }
 
+std::string PathToUtf8(std::string_view path) { return std::string(path); }
+
 FileOnDisk ExamineFile(const char* path) {
     struct stat info{};
     if (!path || stat(path, &info) != 0) {

@@ -41,6 +41,8 @@ bool AppendExclusive(const char* path, std::string_view first, std::string_view 
 
 bool SetCurrentDir(const char* path) { return path && SetCurrentDirectoryW(SjisToUtf16(path).c_str()); }
 
+std::string PathToUtf8(std::string_view path) { return SjisToUtf8(path); }
+
 FileOnDisk ExamineFile(const char* path) {
     if (!path || !*path) return {FileOnDisk::Missing, 0};
     // Opened for its attributes only (a directory too), whoever else has it open.
