@@ -373,7 +373,7 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
     if (!baseReported_) {
         baseReported_ = true;
         probed_ = ReadProbedBase();
-        if (ReadsSettings()) {
+        if (ReadsSettings() && !WizardState.NoDeviceMode) {
             std::string error;
             BaseOperation operation;
             if (!ReadPageSettings(probed_, error)) {
@@ -451,8 +451,14 @@ void UnattendedRun::OnConfirmation(TfrmSetting& page) {
 }
 
 bool UnattendedRun::PlanGoesOn() {
-    // In no-device mode there is no base to compare with.
-    if (WizardState.NoDeviceMode) return true;
+    // In no-device mode there is no base to compare with: nothing to plan, and a plan
+    // never goes on to register.
+    if (WizardState.NoDeviceMode) {
+        if (!planOnly_) return true;
+        planned_ = true;
+        EndWizard();
+        return false;
+    }
     PasswordCheck password = PasswordCheck::NotAsked;
     std::string error;
     {

@@ -286,6 +286,8 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
         {{"--json", "--wait-for-base", "soon", "--inspect"}, 2, "refused", "--wait-for-base needs a number"},
         {{"--json", "--inspect", "--frobnicate"}, 2, "refused", "unknown argument --frobnicate"},
         {{"--json"}, 2, "refused", "--answers is needed"},
+        {{"--json", "--if-changed"}, 2, "refused", "--if-changed needs --answers"},
+        {{"--json", "--plan", "--inspect"}, 2, "refused", "exclude each other"},
         {{"--json", "--answers", (dir_.Path() / "missing.ini").string()}, 2, "refused", "does not exist"},
         // A mistyped answer is refused before the base is tried (which would end with 3).
         {{"--json", "--answers", Answers("Line=adsl\nProvder=eAccess PPPoE\n").string()}, 2, "refused",
