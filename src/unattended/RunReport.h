@@ -45,6 +45,8 @@ constexpr const char* CommandRefused = "command-refused";
 constexpr const char* RegistrationFailed = "registration-failed";
 constexpr const char* WizardStopped = "wizard-stopped";
 constexpr const char* UnexpectedFailure = "unexpected-failure";
+constexpr const char* AlreadyRunning = "already-running";
+constexpr const char* Interrupted = "interrupted";
 }  // namespace resultcode
 
 // The text mode's closing lines on err: the reason, then "code: CODE[, key: KEY]" as
@@ -86,7 +88,7 @@ private:
 
 // The version of the event format: the minor number grows with additions, the major one
 // with changes that break a reader.
-constexpr const char* EventFormatVersion = "1.2";
+constexpr const char* EventFormatVersion = "1.3";
 
 // One JSON object a line, UTF-8; the version object is written when the report is made.
 class JsonReport : public RunReport {
