@@ -375,15 +375,17 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
         {"the runner in the folder", (folder / "vxsyswiz-cli").string(), {"--inspect", "/debug"}},
         {"--program-dir", VARNOX_CLI_PATH, {"--inspect", "/debug", "--program-dir", folder.string()}},
     };
+    // The debug logs are named after the base the environment names (its address).
     for (const Case& c : cases) {
-        fs::remove(folder / "VxSysWiz.log");
-        fs::remove(folder / "QLNSYS.LOG");
+        fs::remove(folder / "VxSysWiz-127.0.0.1.log");
+        fs::remove(folder / "QLNSYS-127.0.0.1.LOG");
         CliProcess cli(dir_.Path(), c.args, "", c.program);
         EXPECT_EQ(cli.Wait(), 0) << c.what << "\n" << cli.Out() << cli.Err();
         EXPECT_NE(cli.Out().find("administrator password: not set\n"), std::string::npos) << c.what << "\n" << cli.Out();
-        EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz.log").find("-------- Report Log Start"), std::string::npos)
+        EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz-127.0.0.1.log").find("-------- Report Log Start"),
+                  std::string::npos)
             << c.what;
-        EXPECT_TRUE(fs::exists(folder / "QLNSYS.LOG")) << c.what;
+        EXPECT_TRUE(fs::exists(folder / "QLNSYS-127.0.0.1.LOG")) << c.what;
     }
     const std::vector<std::string> logins = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Login);
     EXPECT_EQ(logins, (std::vector<std::string>{"svc", "Admin", "svc", "Admin"}));
