@@ -14,7 +14,6 @@
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
-#include "link/BaseWait.h"
 #include "link/Discovery.h"
 #include "unattended/Interruption.h"
 #include "unattended/ProbedBase.h"
