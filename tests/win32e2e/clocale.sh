@@ -180,7 +180,7 @@ assert result["type"] == "result" and result["outcome"] == "inspected", result
 assert any(e["type"] == "page" and e["headline"] == "VARNOXベース基本設定ウィザードを開始します" for e in events)
 PY
   [ "$code" = 0 ] || fail "C locale, runner: exit $code"
-  [ "$(logins "$work/clocale-runner.transcript")" = 'svc Admin' ] ||
+  [ "$(logins "$work/clocale-runner.transcript")" = 'svc Admin svc' ] ||
     fail "C locale, runner: no login with the account of the Japanese folder's VARNOX.INI: $(logins "$work/clocale-runner.transcript")"
   # A refused answers file is named in its reason as it is called.
   printf '[Answers]\r\nBogus=1\r\n' >"$work/誤り.ini"

@@ -8,6 +8,7 @@
 #                                         # second_instance, keyboard_only, typeahead,
 #                                         # retry_typeahead, service_account, japanese_folder,
 #                                         # silent_login, a11y, c_locale, c_locale_runner,
+#                                         # runner.sh's runner_plan,
 #                                         # scale.sh's dpi_192,
 #                                         # text_scale, dpi_144, and pages.sh's end_close,
 #                                         # busy_above, too_large, refused_password)
@@ -31,7 +32,7 @@ if [ "${1:-}" = "--screenshots" ]; then
 fi
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  japanese_folder silent_login a11y dpi_192 text_scale c_locale c_locale_runner end_close busy_above too_large refused_password)
+  japanese_folder silent_login a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above too_large refused_password)
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
@@ -558,6 +559,7 @@ test_japanese_folder() {
 }
 
 . tests/win32e2e/a11y.sh  # test_a11y: what a screen reader reads on every page
+. tests/win32e2e/runner.sh  # test_runner_plan: vxsyswiz-cli.exe plans and applies
 . tests/win32e2e/clocale.sh  # test_c_locale, test_c_locale_runner: the wizard and the runner on a system set to another language
 . tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
 . tests/win32e2e/pages.sh  # end_close, busy_above, too_large, refused_password
