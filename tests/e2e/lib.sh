@@ -142,8 +142,9 @@ start_sim() {
   local name=$1
   shift
   rm -f "$work/$name.port"
-  # The base keeps real time: its replies and its restart take what they take.
-  real_time "$E2E_BASESIM" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
+  # The base keeps real time: its replies and its restart take what they take. (env, not
+  # real_time: env runs the simulator in its own process, so that $! is the simulator.)
+  env -u VARNOX_TEST_CLOCK "$E2E_BASESIM" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
     --transcript "$work/$name.transcript" ${E2E_SIM_OPTIONS[@]+"${E2E_SIM_OPTIONS[@]}"} "$@" \
     >"$work/$name.sim.log" 2>&1 &
   sim_pid=$!
