@@ -6,9 +6,8 @@
 # (the tsan preset, clang), a short run of every fuzz target, the Windows cross-build
 # with its unit tests under wine, VxSysWiz.exe end to end under wine and Xvfb, then the two
 # packages (Debian package and MSI). What only waits (the wine prefix, the tests that wait
-# on sockets and the simulator) runs in the background while the builds use the CPU, and
-# the two desktops' end-to-end suites run side by side. The time of each step is printed
-# at the end.
+# on sockets and the simulator) runs in the background while the builds use the CPU. The
+# time of each step is printed at the end.
 #
 #   ./scripts/test.sh           # everything (what CI runs)
 #   ./scripts/test.sh --quick   # the development loop: the linux build and its tests but
@@ -73,6 +72,10 @@ ctest --preset linux -j "$wait_jobs" -LE e2e >build/linux-tests.log 2>&1 &
 linux_tests=$!
 step "asan build: clang, file by file, fuzz harnesses (linux tests alongside)" build asan
 step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
+# The desktop wizard under Xvfb, while nothing else runs: it drives real windows in real
+# time. Run directly: a skip (exit 77) here would hide a missing piece.
+step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
+step "linux desktop off the path and dead ends" bash -c './tests/gtk/offpath.sh && ./tests/gtk/deadends.sh'
 # The link's open thread under ThreadSanitizer: the link's and the pages' unit tests only.
 step "tsan build and tests: link and pages" bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1" && ctest --preset tsan' _ "$jobs"
 # Likewise the asan tests beside the Windows build.
@@ -88,19 +91,10 @@ step "asan tests, rest (fuzz targets alongside)" finish "$asan_tests" build/asan
 step "wine prefix" wait "$prefix"
 step "windows unit tests under wine (fuzz targets alongside)" ./scripts/wine-env.sh ctest --preset windows -j "$jobs"
 step "fuzz targets, 10000 runs each, rest" finish "$fuzz_runs" build/fuzz-runs.log
-# The two desktops end to end side by side: both mostly wait on windows and the
-# simulator. Each suite has its own Xvfb display, work directory, simulators on ports of
-# their own and per-test configuration folders (the single-instance locks); only the
-# Windows one uses the wine prefix. Run directly: a skip (exit 77) here would hide a
-# missing piece, since everything they need was built above. Their programs' waits are
-# shortened (tests/e2e/lib.sh), but for one registration on each desktop.
-./tests/gtk/run.sh >build/gtk-e2e.log 2>&1 && ./tests/gtk/offpath.sh >>build/gtk-e2e.log 2>&1 &&
-  ./tests/gtk/deadends.sh >>build/gtk-e2e.log 2>&1 &
-gtk_e2e=$!
-step "windows end to end (VxSysWiz.exe under wine and Xvfb; linux desktop alongside)" ./tests/win32e2e/run.sh
-step "linux desktop end to end, rest (vxsyswiz under Xvfb: run, off the path, dead ends)" finish "$gtk_e2e" build/gtk-e2e.log
-# After the Windows end to end: the MSI's wine programs would share its wine server, whose
-# desktop must be that run's X display.
+# One after the other: the two would share one wine server, whose desktop must be the
+# end-to-end run's X display. Run directly: a skip (exit 77) here would hide a missing
+# piece, since everything it needs was built above.
+step "windows end to end (VxSysWiz.exe under wine and Xvfb)" ./tests/win32e2e/run.sh
 # The Debian package (lintian, installed with apt-get, run, purged) and the MSI (installed,
 # started and uninstalled under wine), packed from the builds above.
 step "packages (deb: lintian, apt-get install, run, purge; msi under wine)" ./tests/packages/run.sh
