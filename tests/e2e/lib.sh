@@ -20,6 +20,10 @@
 #   E2E_FRAMED         1: windows have frames around their client area (wine draws its
 #                      own); 0: the window is its client area (GTK without a window manager)
 #   E2E_KEY_DELAY      milliseconds between keys and typed characters (60)
+#   E2E_TEST_CLOCK     the programs' waits (the wireless pause, the restart wait, polls and
+#                      time-outs) last 1/N of their time: VARNOX_TEST_CLOCK=waits/N (default
+#                      waits/10; empty: real time). A run that shows the real waits starts
+#                      its program through real_time.
 #   shots              the screenshot directory; empty: shot takes none
 # shellcheck shell=bash
 
@@ -29,6 +33,11 @@ E2E_PAGE_HEIGHT=${E2E_PAGE_HEIGHT:-423}
 E2E_FRAMED=${E2E_FRAMED:-0}
 E2E_KEY_DELAY=${E2E_KEY_DELAY:-60}
 E2E_BASESIM=${E2E_BASESIM:-varnox-basesim}
+E2E_TEST_CLOCK=${E2E_TEST_CLOCK-waits/10}
+if [ -n "$E2E_TEST_CLOCK" ]; then export VARNOX_TEST_CLOCK=$E2E_TEST_CLOCK; else unset VARNOX_TEST_CLOCK; fi
+# real_time COMMAND...: COMMAND with the programs' clock in real time (every suite keeps
+# one registration that waits out the real pauses).
+real_time() { env -u VARNOX_TEST_CLOCK "$@"; }
 if [ -z "${E2E_SIM_OPTIONS+set}" ]; then E2E_SIM_OPTIONS=(); fi
 shots=${shots:-}
 work=""
@@ -133,7 +142,9 @@ start_sim() {
   local name=$1
   shift
   rm -f "$work/$name.port"
-  "$E2E_BASESIM" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
+  # The base keeps real time: its replies and its restart take what they take. (env, not
+  # real_time: env runs the simulator in its own process, so that $! is the simulator.)
+  env -u VARNOX_TEST_CLOCK "$E2E_BASESIM" --listen 127.0.0.1:0 --port-file "$work/$name.port" --state "$work/$name.state" \
     --transcript "$work/$name.transcript" ${E2E_SIM_OPTIONS[@]+"${E2E_SIM_OPTIONS[@]}"} "$@" \
     >"$work/$name.sim.log" 2>&1 &
   sim_pid=$!

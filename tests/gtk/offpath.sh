@@ -58,6 +58,7 @@ start_wizard() {  # start_wizard NAME PROGRAM-DIR
   e2e_track "$wizard_pid"
 }
 running() { kill -0 "$wizard_pid" 2>/dev/null; }
+e2e_logins_are() { [ "$(logins "$1" | tr '\n' ' ')" = "$2" ]; }  # e2e_logins_are TRANSCRIPT "LOGIN LOGIN "
 # The logins the base has seen (by account), one a line.
 logins() { python3 -c '
 import json, sys
@@ -66,14 +67,37 @@ for l in open(sys.argv[1], encoding="utf-8"):
     if "login" in e: print(e["login"])' "$1"; }
 
 title='VARNOXベース基本設定ウィザード'
-# What these tests check is what did not happen (a message that did not come up, input
-# that reached nothing): each key, text and click is followed by a pause for its effect.
-key() { xdotool key --delay 60 "$@"; sleep 0.4; }
-type_text() { xdotool type --delay 40 "$1"; sleep 0.3; }
-click_at() { point_at "$@"; sleep 0.1; xdotool click 1; }
-settle() { sleep "${1:-1}"; }
 next_x=459 next_y=350
 cancel_x=571 cancel_y=350
+# What these tests check is what did not happen (a message that did not come up, input
+# that reached nothing, a wizard that did not end). No pause after a key shows that: each
+# such check waits for a later state that the wizard reaches only after the moment in
+# question has passed, with nothing modal in the way.
+#
+# still_idle PAGE: no window with the wizard's title over the page (no busy window, no
+# message), then the page's cancel question comes up over it, alone (a message coming
+# up meanwhile would hold the click, or be a second window), and No takes it away again;
+# the page then has the focus back (the Cancel button's: keys that follow are
+# accelerators). Input held during a base operation reaches nothing, so the click is
+# repeated until the question shows: the question is modal, so a click after it reaches
+# nothing either.
+e2e_no_title_window() { ! e2e_window_found "$title"; }
+e2e_question_up() {
+  click_at "$1" $cancel_x $cancel_y
+  poll_for 1 e2e_window_found "$title" small
+}
+still_idle() {
+  local page=$1 windows box
+  wait_for 30 "a window with the wizard's title stays over the page: $(find_window "$title")" e2e_no_title_window
+  wait_for 30 "no cancel question over the page" e2e_question_up "$page"
+  windows=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l)
+  [ "$windows" = 1 ] || fail "$windows windows with the wizard's title over the page: a message came up"
+  box=$(find_window "$title" small)
+  wait_focus "$box" 10
+  key n
+  wait_gone "$box" 10 # a message box would stay: n is no button of its
+  wait_focus "$page" 10
+}
 
 # ---- typeahead -------------------------------------------------------------------------------
 test_typeahead() {
@@ -83,42 +107,45 @@ test_typeahead() {
   # Every reply 1.5 s late: the probe takes several seconds.
   start_base typeahead --reply-delay-ms 1500 --name SIMBASE
   start_wizard typeahead "$prog"
-  w=$(wait_window "$title" 30 page)
-  settle
+  local busy
+  w=$(wait_active "$title" 30 page)
   key Return   # the start page's Next: the probe begins
-  settle 0.5
+  busy=$(wait_window "$title" 10 any "$w")
   # An impatient user: a password with a blank, Tab, a name with a blank, three clicks on
   # the page's Next, Enter. Any of it reaching the security page shows a message there.
   type_text 'ab cd'
   key Tab
   type_text '12 34'
-  for _ in 1 2 3; do click_at "$w" $next_x $next_y; sleep 0.2; done
+  for _ in 1 2 3; do click_at "$w" $next_x $next_y; done
   key Return
-  w=$(wait_window 'VARNOXベースのセキュリティ設定' 60)
-  settle 2
-  [ -z "$(find_window "$title")" ] || fail "typed-ahead input reached the security page (a message came up)"
-  # Now the patient user: the password field has the focus and is empty.
+  window_shown "$busy" || fail "the probe was over before the typed-ahead input was sent (make the replies slower)"
+  w=$(wait_active 'VARNOXベースのセキュリティ設定' 60)
+  # Now the patient user: the password field has the focus and is empty. Typed-ahead
+  # input that reached the page would have put up a message, which takes these keys, or
+  # text before the password, which the page refuses: either way no line page.
   type_text 'Secret12'
   key Return
-  wait_window '接続回線の選択' 30 >/dev/null
-  settle 0.5
-  [ -z "$(find_window "$title")" ] || fail "a message came up after the patient input"
+  poll_for 30 e2e_window_found '接続回線の選択' ||
+    fail "no line page after the patient input$([ -z "$(find_window "$title")" ] || echo ': a message came up')"
+  w=$(wait_active '接続回線の選択' 10)
+  # Nothing came up after the patient input either, once the page takes a click.
+  still_idle "$w"
   [ "$(logins "$work/typeahead.transcript" | tr '\n' ' ')" = "svc Admin " ] ||
     fail "the base saw logins other than the probe's: $(logins "$work/typeahead.transcript" | tr '\n' ' ')"
   pass "typed ahead during a slow probe: nothing reached the security page, the base saw only the probe"
 
-  # Escape on the cancel question leaves the wizard as it was.
-  w=$(find_window '接続回線の選択')
+  # Escape on the cancel question (Yes and No, no cancel button) does nothing: No after
+  # it, taken in turn, still finds the question and the wizard; the page then asks the
+  # question once more (still_idle: No keeps the wizard again).
   click_at "$w" $cancel_x $cancel_y
-  box=$(wait_window "$title" 10 small)
-  settle 0.5
+  box=$(wait_active "$title" 10 small)
   key Escape
-  settle 1
-  running || fail "Escape on the cancel question ended the wizard"
-  [ -n "$(find_window '接続回線の選択')" ] || fail "Escape on the cancel question closed the page"
-  [ -n "$(find_window "$title" small)" ] && key n
-  settle 0.5
-  running || fail "No on the cancel question ended the wizard"
+  key n
+  wait_gone "$box" 10
+  wait_focus "$w" 10
+  still_idle "$w"
+  running || fail "the cancel question ended the wizard"
+  [ -n "$(find_window '接続回線の選択')" ] || fail "the cancel question closed the page"
   pass "cancel question: Escape and No keep the wizard"
   kill "$wizard_pid" 2>/dev/null || true
   wait "$wizard_pid" 2>/dev/null || true
@@ -133,25 +160,28 @@ test_account() {
   printf '[VARNOX]\nServiceId=\nServicePassword=\n' >"$prog/VARNOX.INI"
   start_base account --name SIMBASE
   start_wizard account "$prog"
-  w=$(wait_window "$title" 30 page)
-  settle
+  w=$(wait_active "$title" 30 page)
   key Return
   # The message (wide: it names the file), over the start page.
-  box=$(wait_window "$title" 20 any "$w")
+  box=$(wait_active "$title" 20 any "$w")
   shot "$box" 14-service-account
   key Return
-  w=$(wait_window 'VARNOXベースのセキュリティ設定' 20)
-  settle 0.5
+  w=$(wait_active 'VARNOXベースのセキュリティ設定' 20)
+  # The probe is over once the page takes a click: any login it tried is in the transcript.
+  still_idle "$w"
   [ -z "$(logins "$work/account.transcript")" ] || fail "a login was tried without a service account"
   pass "no service account: the message came up, no login was tried"
-  # Mended while the wizard runs: Retry (the page's default button) reads the file again.
+  # Mended while the wizard runs: Retry (alt+n: still_idle left the focus on Cancel) reads
+  # the file again.
   account_lines >"$prog/VARNOX.INI"
-  key Return
-  settle 3
-  [ -z "$(find_window "$title")" ] || fail "a message came up after the file was mended"
+  key alt+n
+  wait_for 20 "the retry did not log in with the mended account: $(logins "$work/account.transcript" | tr '\n' ' ')" \
+    e2e_logins_are "$work/account.transcript" "svc Admin "
+  # Its outcome: the page takes a click again, with no message over it.
+  still_idle "$w"
   [ "$(logins "$work/account.transcript" | tr '\n' ' ')" = "svc Admin " ] ||
-    fail "the retry did not log in with the mended account: $(logins "$work/account.transcript" | tr '\n' ' ')"
-  pass "Retry after the file was mended: the probe logs in"
+    fail "the base saw more logins after the retry: $(logins "$work/account.transcript" | tr '\n' ' ')"
+  pass "Retry after the file was mended: the probe logs in, no message"
   kill "$wizard_pid" 2>/dev/null || true
   wait "$wizard_pid" 2>/dev/null || true
   stop_sim
@@ -167,8 +197,7 @@ test_silentlogin() {
   start_base silentlogin --fault login=silent
   start_wizard silentlogin "$prog"
   first=$wizard_pid
-  wait_window "$title" 30 page >/dev/null
-  settle
+  wait_active "$title" 30 page >/dev/null
   # The busy window's close box during the login (Return: the start page's Next), Yes, and
   # the time to the windows gone.
   yes_during_busy 'VARNOXベースのセキュリティ設定'

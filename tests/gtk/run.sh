@@ -80,7 +80,9 @@ cancel_x=571 cancel_y=350
 # ---- test: the whole wizard on a base without a password --------------------------------
 test_full_path() {
   start_base full --reply-delay-ms "${REPLY_DELAY_MS:-0}"
-  start_wizard full /debug
+  # The one registration that waits out the real pauses (the wireless pause, the restart):
+  # the other tests shorten them (lib.sh, E2E_TEST_CLOCK).
+  start_program full real_time "$bin/vxsyswiz" --program-dir "$prog" /debug
   local w
   w=$(wait_window "$title" 30 page)
   wait_still "$w" 10

@@ -113,7 +113,9 @@ test_full_path() {
   wine reg delete 'HKCU\Software\Orvan\VxStat\Values' /v AppInfo3 /f >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\Orvan\KobalWL Utilities' /v Dialup /f >/dev/null 2>&1 || true
   start_sim full --reply-delay-ms "${REPLY_DELAY_MS:-0}"
-  start_wizard full /debug
+  # The one registration that waits out the real pauses (the wireless pause, the restart):
+  # the other tests shorten them (lib.sh, E2E_TEST_CLOCK).
+  start_program -C "$prog" full real_time wine VxSysWiz.exe /debug
   local w
   w=$(wait_window "$title" 60 page)
   wait_still "$w" 20
