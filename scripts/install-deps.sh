@@ -15,6 +15,7 @@ packages=(
   time  # /usr/bin/time for bench/many-bases.sh
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
+  orca  # the screen-reader walk (tests/gtk/run.sh orca): Orca's own speech, read from its log
   lintian wixl msitools
   debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
   clang libclang-rt-dev  # the asan preset: clang, its libFuzzer and sanitizer runtimes

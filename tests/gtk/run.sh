@@ -5,7 +5,7 @@
 #
 #   tests/gtk/run.sh                        # every test
 #   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, end_close,
-#                                           # scale, too_large, a11y)
+#                                           # scale, too_large, a11y, orca)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # The a11y test's walks: A11Y_RUNS (default "full password"; a walk named twice runs twice),
@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y orca)
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -441,6 +441,34 @@ test_a11y() {
     [ $rc -eq 0 ] || fail "the accessibility walk ($run)"
     grep -v '^dbus-daemon\|^SpiRegistry' "$work/a11y-$run.out"
     pass "accessibility walk ($run): every text exposed, every input named, Tab and the hint bar followed"
+  done
+}
+
+# ---- test: what a screen-reader user hears (orcawalk.py): Orca's speech, read from its log ----
+test_orca() {
+  if ! { command -v orca >/dev/null && [ -x /usr/libexec/at-spi-bus-launcher ] &&
+         command -v dbus-run-session >/dev/null; }; then
+    echo "SKIPPED: the screen-reader walk needs orca, at-spi2-core and dbus-x11"
+    return
+  fi
+  local run rc
+  for run in ${ORCA_RUNS:-full password}; do
+    # The full run: a slow base whose state query keeps the busy window up a few seconds.
+    if [ $run = full ]; then
+      start_sim orca-$run --reply-delay-ms 300 --fault 'show status device=delay:4000'
+    else start_sim orca-$run --admin-password Admin99; fi
+    rc=0
+    # A home and runtime directory of its own, and no speech server (no sound device
+    # here): Orca logs what it would say all the same.
+    mkdir -p "$work/orca-home" && mkdir -m 700 -p "$work/orca-run-$run"
+    (cd "$work" && HOME="$work/orca-home" XDG_RUNTIME_DIR="$work/orca-run-$run" SPEECHD_CMD=/bin/false \
+      SPEECHD_ADDRESS="unix_socket:$work/orca-run-$run/no-speech" timeout -k 5 "${ORCA_WALK_LIMIT:-420}" dbus-run-session -- \
+      /usr/bin/python3 "$root/tests/gtk/orcawalk.py" $run -- "$bin/vxsyswiz" --program-dir "$prog" \
+      >"$work/orca-$run.out" 2>&1) || rc=$?
+    stop_sim
+    grep -v '^dbus-daemon\|^SpiRegistry' "$work/orca-$run.out" || true
+    [ $rc -eq 0 ] || fail "the screen-reader walk ($run)"
+    pass "screen-reader walk ($run): each window announced with its explanation, each focus named, flat review whole"
   done
 }
 

@@ -176,15 +176,60 @@ void ExposeTree(Control& root) {
     });
 }
 
-// A window keeps showing which control has the focus, also before the first key.
-void KeepFocusVisible(GtkWindow* window, GParamSpec*, gpointer) {
-    if (!gtk_window_get_focus_visible(window)) gtk_window_set_focus_visible(window, TRUE);
-}
-
 bool HasFocusable(Control& root) {
     bool any = false;
     ForEachControl(root, [&](Control& c) { any = any || (&c != &root && c.Focusable()); });
     return any;
+}
+
+// Shown on the screen: the control and every container around it.
+bool Shown(const Control& c) {
+    for (const Control* p = &c; p; p = p->Parent())
+        if (!p->Visible()) return false;
+    return true;
+}
+
+// The texts that explain a window as a whole, as a screen reader reads a dialog's
+// description when it appears: the texts at the window's own level (a page's headline,
+// explanation and step, the prompt's reason, the busy window's notice and status line).
+// Texts that name or explain one input sit deeper and are read with it; a page's hint
+// bar follows the mouse and the focus and is no part of it.
+bool ExplainsWindow(const Label& label, Form& form) {
+    if (label.FocusControl() || !Shown(label) || label.DisplayText().empty()) return false;
+    const Control* parent = label.Parent();
+    if (!parent || (parent != &form && parent->Parent() != &form)) return false;
+    return !IsStatusLine(label) || !HasFocusable(form);
+}
+
+// A window's description: its explaining texts in reading order, the labels tied to it
+// by description relations. Related labels are not read again as loose texts of the
+// window, so nothing is said twice.
+void DescribeWindow(Form& form) {
+    GtkWidget* window = WidgetOf(&form);
+    AtkObject* a = AccessibleOf(window);
+    if (!a) return;
+    std::string text;
+    std::vector<AtkObject*> labels;
+    // The headline first, then the rest in the order of the layout.
+    for (bool headings : {true, false})
+        ForEachControl(form, [&](Control& c) {
+            auto* label = dynamic_cast<Label*>(&c);
+            if (!label || IsHeading(*label) != headings || !ExplainsWindow(*label, form)) return;
+            if (!text.empty()) text += "\n";
+            text += label->DisplayText();
+            if (AtkObject* l = AccessibleOf(label)) {
+                labels.push_back(l);
+                Relate(l, ATK_RELATION_DESCRIPTION_FOR, {a});
+            }
+        });
+    Relate(a, ATK_RELATION_DESCRIBED_BY, labels);
+    const char* now = atk_object_get_description(a);
+    if (!now || text != now) atk_object_set_description(a, text.c_str());
+}
+
+// A window keeps showing which control has the focus, also before the first key.
+void KeepFocusVisible(GtkWindow* window, GParamSpec*, gpointer) {
+    if (!gtk_window_get_focus_visible(window)) gtk_window_set_focus_visible(window, TRUE);
 }
 
 // The focus of a read-only text is shown by its caret and a coloured edge, as nothing
@@ -267,15 +312,19 @@ void ExposeProperty(Control& c, Property property) {
     switch (property) {
     case Property::Caption:
         ExposeOwn(c);
-        // A label's new text may be the name of a field or a group.
+        // A label's new text may be the name of a field or a group, or part of what
+        // explains its window (the busy window's status: read out as it changes).
         if (dynamic_cast<Label*>(&c))
-            if (Form* form = c.OwnerForm())
+            if (Form* form = c.OwnerForm()) {
                 ForEachControl(*form, [](Control& other) {
                     if (other.Focusable() || HoldsOptions(other)) ExposeOwn(other);
                 });
+                if (form->Visible()) DescribeWindow(*form);
+            }
         return;
     case Property::Visible:
         if (c.Parent() && dynamic_cast<RadioButton*>(&c)) ExposeOptionGroup(*c.Parent());
+        if (Form* form = c.OwnerForm(); form && form != &c && form->Visible()) DescribeWindow(*form);
         return;
     case Property::ReadOnly:
         // A read-only text keeps its caret, the one mark of its focus.
@@ -290,12 +339,11 @@ void ExposeShown(Form& form, bool modal) {
     GtkWidget* window = WidgetOf(&form);
     if (!window) return;
     AtkObject* a = AccessibleOf(window);
-    // A window the user answers is a dialog; one that only tells (the busy window) is
-    // a notice, read out when it appears and kept above the page it belongs to.
+    // A window the user answers (a page of the wizard, the password prompt) is a dialog,
+    // read out with its description when it appears; one that only tells (the busy
+    // window) is a notice, read out with its texts and kept above the page it belongs to.
     const bool notice = !modal && !HasFocusable(form);
-    if (a) atk_object_set_role(a, modal || form.GetBorderStyle() == BorderStyle::Dialog ? ATK_ROLE_DIALOG
-                                  : notice                                            ? ATK_ROLE_ALERT
-                                                                                      : ATK_ROLE_FRAME);
+    if (a) atk_object_set_role(a, notice ? ATK_ROLE_ALERT : ATK_ROLE_DIALOG);
     if (notice) {
         Form* active = App().ActiveForm();
         GtkWidget* owner = active && active != &form && active->Visible() ? WidgetOf(active) : nullptr;
@@ -305,6 +353,7 @@ void ExposeShown(Form& form, bool modal) {
                                                    : std::vector<AtkObject*>{});
     }
     ExposeTree(form);
+    DescribeWindow(form);
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
 }
 
@@ -314,11 +363,24 @@ void ExposeIcons(GtkWidget* widget, gpointer) {
     if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<ExposeIcons>, nullptr);
 }
 
+// The message text of a box (a label outside its buttons), gathered by gtk_container_forall.
+void FindMessageLabels(GtkWidget* widget, gpointer data) {
+    if (GTK_IS_BUTTON(widget)) return;
+    if (GTK_IS_LABEL(widget)) static_cast<std::vector<AtkObject*>*>(data)->push_back(AccessibleOf(widget));
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Guarded<FindMessageLabels>, data);
+}
+
 void ExposeMessageBox(GtkWidget* window, const std::string& text) {
     ExposeIcons(window, nullptr);
     if (AtkObject* a = AccessibleOf(window)) {
         atk_object_set_role(a, ATK_ROLE_ALERT);
         atk_object_set_description(a, text.c_str());
+        // The text is the box's description: its label is tied to it, so that it is read
+        // once, as the description, and not again as a loose text of the box.
+        std::vector<AtkObject*> labels;
+        gtk_container_forall(GTK_CONTAINER(window), Guarded<FindMessageLabels>, &labels);
+        for (AtkObject* l : labels) Relate(l, ATK_RELATION_DESCRIPTION_FOR, {a});
+        Relate(a, ATK_RELATION_DESCRIBED_BY, labels);
     }
     g_signal_connect(window, "notify::focus-visible", G_CALLBACK(Guarded<KeepFocusVisible>), nullptr);
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);

@@ -420,7 +420,15 @@ public:
             // A selection the entry made itself (typing, a click) is already shown.
             if (!nativeChange) {
                 Applying guard;
-                gtk_editable_select_region(GTK_EDITABLE(entry), edit.SelStart(), edit.SelStart() + edit.SelLength());
+                // A field without the focus keeps its whole text selected, unseen (only the
+                // focused field shows its selection): what entering it by Tab or by the
+                // program selects. Its first focus then changes no selection, which a
+                // screen reader would read out in place of the field and its label. The
+                // model's selection is put on while the field has the focus.
+                if (!gtk_widget_has_focus(GTK_WIDGET(entry)))
+                    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+                else
+                    gtk_editable_select_region(GTK_EDITABLE(entry), edit.SelStart(), edit.SelStart() + edit.SelLength());
             }
             return;
         default: Common(edit);
@@ -466,7 +474,10 @@ public:
         case Property::Progress: {
             const int span = bar.Max() - bar.Min();
             const double fraction = span > 0 ? double(bar.Position() - bar.Min()) / span : 0.0;
-            gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(peer_.widget), fraction);
+            // Only a change: each setting is a change of value to a screen reader, which
+            // reads it out (a bar just made, still hidden, said "0 percent").
+            if (fraction != gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(peer_.widget)))
+                gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(peer_.widget), fraction);
             return;
         }
         default: Common(bar);
