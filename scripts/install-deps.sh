@@ -15,6 +15,7 @@ packages=(
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
   lintian wixl msitools
+  ansible-core  # the Ansible collection's test (tests/ansible/run.sh)
   debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
   clang libclang-rt-dev  # the asan preset: clang, its libFuzzer and sanitizer runtimes
 )
