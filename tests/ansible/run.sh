@@ -39,7 +39,8 @@ pass "unit tests: $(tail -n 3 "$work/unittest.log" | grep '^Ran' || true)"
 export ANSIBLE_COLLECTIONS_PATH=$root/ansible ANSIBLE_HOME=$work/ansible-home
 export ANSIBLE_LOCAL_TEMP=$work/ansible-tmp ANSIBLE_REMOTE_TMP=$work/ansible-tmp
 export ANSIBLE_LOG_PATH=$work/ansible.log ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0
-export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_LOAD_CALLBACK_PLUGINS=1 ANSIBLE_FORKS=8
+# Each host's task result as JSON (the tree callback), beside the usual screen output.
+export ANSIBLE_CALLBACKS_ENABLED=tree ANSIBLE_FORKS=8
 export ANSIBLE_PYTHON_INTERPRETER=/usr/bin/python3 ANSIBLE_HOST_KEY_CHECKING=0
 
 for module in base base_info; do
@@ -92,26 +93,21 @@ inventory() {
 }
 inventory "$work/hosts"
 
-# playbook NAME PLAYBOOK [ARGS...]: its JSON report in $work/NAME.json, its exit code in $rc.
+# playbook NAME PLAYBOOK [ARGS...]: its screen output in $work/NAME.out, every host's task
+# result in $work/NAME.tree/HOST, its exit code in $rc.
 rc=0
 playbook() {
   local name=$1 book=$2
   shift 2
   rc=0
-  ansible-playbook -i "$work/hosts" "tests/ansible/$book" "$@" >"$work/$name.json" 2>"$work/$name.err" || rc=$?
+  ANSIBLE_CALLBACK_TREE_DIR=$work/$name.tree ansible-playbook -i "$work/hosts" "tests/ansible/$book" "$@" \
+    >"$work/$name.out" 2>&1 || rc=$?
 }
-# report NAME EXPR: EXPR (Python) over the run's report: per host h of `results`
-# (the task's result), `stats` (Ansible's counts).
+# report NAME EXPR: EXPR (Python) over the run's `results` (host: its task's result).
 report() {
-  python3 - "$work/$1.json" "$2" <<'PY'
-import json, sys
-doc = json.load(open(sys.argv[1]))
-results = {}
-for play in doc["plays"]:
-    for task in play["tasks"]:
-        for host, result in task["hosts"].items():
-            results[host] = result
-stats = doc["stats"]
+  python3 - "$work/$1.tree" "$2" <<'PY'
+import json, os, sys
+results = {h: json.load(open(os.path.join(sys.argv[1], h))) for h in os.listdir(sys.argv[1])}
 print(eval(sys.argv[2]))
 PY
 }
@@ -138,19 +134,19 @@ state_sums() { for host in "${hosts[@]}"; do sha256sum "$work/$host.state" 2>/de
 # base_info on all eight: the factory state, changed never, nothing sent but reads.
 mark_transcripts
 playbook info info.yml
-[ $rc -eq 0 ] || { cat "$work/info.json" "$work/info.err"; fail "base_info failed (exit $rc)"; }
+[ $rc -eq 0 ] || { cat "$work/info.out"; fail "base_info failed (exit $rc)"; }
 [ "$(report info 'sorted(h for h, r in results.items() if r["base"]["device_name"] == "VARNOX" and not r["changed"])')" = \
-  "$(report info 'sorted(results)')" ] || { cat "$work/info.json"; fail "base_info did not read all eight bases unchanged"; }
+  "$(report info 'sorted(results)')" ] || { cat "$work/info.out"; fail "base_info did not read all eight bases unchanged"; }
 [ "$(report info 'len(results)')" = 8 ] || fail "base_info ran on $(report info 'len(results)') hosts"
 reads_only "base_info"
 pass "base_info read all eight bases (device name VARNOX, changed: false), reads only"
 
 # First run: every base is registered.
 playbook first site.yml
-[ $rc -eq 0 ] || { cat "$work/first.json" "$work/first.err"; fail "the first run failed (exit $rc)"; }
-[ "$(report first 'sorted(h for h, s in stats.items() if s["changed"] == 1 and s["failures"] == 0)')" = \
-  "$(report first 'sorted(results)')" ] && [ "$(report first 'len(stats)')" = 8 ] ||
-  { cat "$work/first.json"; fail "the first run did not change all eight bases"; }
+[ $rc -eq 0 ] || { cat "$work/first.out"; fail "the first run failed (exit $rc)"; }
+[ "$(report first 'sorted(h for h, r in results.items() if r["changed"] and not r.get("failed"))')" = \
+  "$(report first 'sorted(results)')" ] && [ "$(report first 'len(results)')" = 8 ] ||
+  { cat "$work/first.out"; fail "the first run did not change all eight bases"; }
 [ "$(report first 'set(r["outcome"] for r in results.values())')" = "{'registered'}" ] ||
   fail "first run outcomes: $(report first 'set(r["outcome"] for r in results.values())')"
 for host in "${hosts[@]}"; do
@@ -161,9 +157,9 @@ pass "first run: changed on all eight, each base saved its name"
 # Second run: nothing to do, nothing but reads sent.
 mark_transcripts
 playbook second site.yml
-[ $rc -eq 0 ] || { cat "$work/second.json" "$work/second.err"; fail "the second run failed (exit $rc)"; }
-[ "$(report second 'sum(s["changed"] for s in stats.values())')" = 0 ] ||
-  { cat "$work/second.json"; fail "the second run changed bases"; }
+[ $rc -eq 0 ] || { cat "$work/second.out"; fail "the second run failed (exit $rc)"; }
+[ "$(report second 'sum(bool(r["changed"]) for r in results.values())')" = 0 ] ||
+  { cat "$work/second.out"; fail "the second run changed bases"; }
 [ "$(report second 'set(r["outcome"] for r in results.values())')" = "{'unchanged'}" ] ||
   fail "second run outcomes: $(report second 'set(r["outcome"] for r in results.values())')"
 reads_only "the second run"
@@ -173,11 +169,11 @@ pass "second run: changed on none, the bases received reads only"
 mark_transcripts
 before=$(state_sums)
 playbook check site.yml --check --diff -e device_prefix=Site
-[ $rc -eq 0 ] || { cat "$work/check.json" "$work/check.err"; fail "the check run failed (exit $rc)"; }
-[ "$(report check 'sum(s["changed"] for s in stats.values())')" = 8 ] || { cat "$work/check.json"; fail "check mode did not report a change on all eight"; }
+[ $rc -eq 0 ] || { cat "$work/check.out"; fail "the check run failed (exit $rc)"; }
+[ "$(report check 'sum(bool(r["changed"]) for r in results.values())')" = 8 ] || { cat "$work/check.out"; fail "check mode did not report a change on all eight"; }
 for host in "${hosts[@]}"; do
   got=$(report check "(results['$host']['diff']['before'].get('device_name'), results['$host']['diff']['after'].get('device_name'))")
-  [ "$got" = "('Base-$host', 'Site-$host')" ] || { cat "$work/check.json"; fail "$host's diff of the device name: $got"; }
+  [ "$got" = "('Base-$host', 'Site-$host')" ] || { cat "$work/check.out"; fail "$host's diff of the device name: $got"; }
 done
 reads_only "check mode"
 [ "$(state_sums)" = "$before" ] || fail "check mode changed a saved configuration"
@@ -187,18 +183,18 @@ pass "--check --diff: the new device name shown on all eight, nothing written"
 inventory "$work/hosts" b5 Wrong99
 mark_transcripts
 playbook wrong site.yml
-[ $rc -eq 2 ] || { cat "$work/wrong.json" "$work/wrong.err"; fail "the run with a wrong password ended with exit $rc (want 2: a host failed)"; }
-[ "$(report wrong 'sorted(h for h, s in stats.items() if s["failures"])')" = "['b5']" ] ||
-  { cat "$work/wrong.json"; fail "not b5 alone failed"; }
+[ $rc -eq 2 ] || { cat "$work/wrong.out"; fail "the run with a wrong password ended with exit $rc (want 2: a host failed)"; }
+[ "$(report wrong 'sorted(h for h, r in results.items() if r.get("failed"))')" = "['b5']" ] ||
+  { cat "$work/wrong.out"; fail "not b5 alone failed"; }
 [ "$(report wrong '(results["b5"]["code"], results["b5"]["key"])')" = "('admin-password-refused', 'AdminPassword')" ] ||
-  { cat "$work/wrong.json"; fail "b5's failure does not name the code and key"; }
+  { cat "$work/wrong.out"; fail "b5's failure does not name the code and key"; }
 report wrong 'results["b5"]["msg"]' | grep -q 'administrator password' || fail "b5's message: $(report wrong 'results["b5"]["msg"]')"
 [ "$(report wrong 'sorted(h for h, r in results.items() if r.get("outcome") == "unchanged" and not r.get("failed"))')" = \
-  "['b1', 'b2', 'b3', 'b4', 'b6', 'b7', 'b8']" ] || { cat "$work/wrong.json"; fail "the other bases did not succeed"; }
+  "['b1', 'b2', 'b3', 'b4', 'b6', 'b7', 'b8']" ] || { cat "$work/wrong.out"; fail "the other bases did not succeed"; }
 pass "a wrong administrator password fails b5 alone: $(report wrong 'results["b5"]["msg"]')"
 
 # No password anywhere Ansible wrote.
-if grep -l -e Secret77 -e Wrong99 "$work"/*.json "$work"/*.err "$work/ansible.log"; then
+if grep -rl -e Secret77 -e Wrong99 "$work"/*.out "$work"/*.tree "$work/ansible.log"; then
   fail "a password in Ansible's output or log (files above)"
 fi
 pass "no password in Ansible's output or log"

@@ -3,6 +3,7 @@ the runner, the runner's events read back, the diff and what a task reports.
 
     python3 -m unittest discover -s tests/ansible     (tests/ansible/run.sh runs it)
 """
+import json
 import os
 import sys
 import unittest
@@ -58,6 +59,21 @@ class AnswersTest(unittest.TestCase):
                                  ["/usr/bin/vxsyswiz-cli", "--json", "--answers", "-"] + tail)
         self.assertEqual(runner.runner_args("vxsyswiz-cli", "inspect", answers=False),
                          ["vxsyswiz-cli", "--json", "--inspect"])
+
+
+    def test_the_answers_reach_the_runner_on_its_standard_input_only(self):
+        echo = ("import json, sys; print(json.dumps({'type': 'result', 'argv': sys.argv[1:], "
+                "'stdin': sys.stdin.read()})); sys.exit(3)")
+        answers = runner.answers_text(dict(SECRETS, device_name="Office-1"))
+        rc, stdout, _ = runner.run([sys.executable, "-c", echo, "--answers", "-"], answers)
+        got = json.loads(stdout)
+        self.assertEqual((rc, got["stdin"], got["argv"]), (3, answers, ["--answers", "-"]))
+
+    def test_a_runner_that_ends_without_reading_its_answers_still_gives_its_result(self):
+        refuse = "print('{\"type\":\"result\",\"exit_code\":1,\"outcome\":\"already-running\"}')"
+        rc, stdout, _ = runner.run([sys.executable, "-c", refuse], "[Answers]\n" + "; padding\n" * 200000)
+        self.assertEqual(rc, 0)
+        self.assertEqual(runner.summarize(runner.parse_events(stdout))["result"]["outcome"], "already-running")
 
 
 PLAN = "\n".join([

@@ -1,14 +1,15 @@
 # -*- coding: utf-8 -*-
 # The parts of the varnox.base modules that talk to the unattended runner
 # (vxsyswiz-cli): the answers they write to its standard input, the JSON lines they
-# read back (docs/runner-events.md), and what a task reports from them. Nothing here
-# runs a program, so the modules' behaviour can be checked without a base.
+# read back (docs/runner-events.md), and what a task reports from them. Only run()
+# starts a program; the rest can be checked without a base.
 
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
 import json
+import subprocess
 
 # Module options in the order of the answers file, with the answers key each one
 # fills (docs/answers-example.ini).
@@ -172,21 +173,33 @@ _CHANGED_BY_OUTCOME = {
 }
 
 
-def changed_by(result, run):
-    """changed for a result of a run ("apply", "plan" or "inspect"), None for a failure."""
+def changed_by(result, kind):
+    """changed for a result of a run of this kind ("apply", "plan" or "inspect"), None
+    for a failure."""
     if result is None or result.get("exit_code", 0) != 0:
         return None
-    return _CHANGED_BY_OUTCOME[run].get(result.get("outcome"))
+    return _CHANGED_BY_OUTCOME[kind].get(result.get("outcome"))
 
 
-def runner_args(runner, run, program_dir=None, wait_for_base=None, answers=True):
+def runner_args(runner, kind, program_dir=None, wait_for_base=None, answers=True):
     """The runner's command line; answers always come on standard input."""
     args = [runner, "--json"]
     if answers:
         args += ["--answers", "-"]
-    args += {"apply": ["--if-changed"], "plan": ["--plan"], "inspect": ["--inspect"]}[run]
+    args += {"apply": ["--if-changed"], "plan": ["--plan"], "inspect": ["--inspect"]}[kind]
     if program_dir:
         args += ["--program-dir", program_dir]
     if wait_for_base:
         args += ["--wait-for-base", str(int(wait_for_base))]
     return args
+
+
+def run(args, answers):
+    """Runs the runner with the answers (text or None) on its standard input, through a
+    pipe only. (rc, stdout, stderr) as text. A runner that ends before it has read its
+    standard input (a refused command line, another copy running) still gives its
+    result: the broken pipe is not an error here."""
+    process = subprocess.Popen(args, stdin=subprocess.PIPE if answers is not None else subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    stdout, stderr = process.communicate(None if answers is None else answers.encode("utf-8"))
+    return (process.returncode, stdout.decode("utf-8", "replace"), stderr.decode("utf-8", "replace"))

@@ -181,6 +181,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
     changed_by,
     failure,
     parse_events,
+    run,
     runner_args,
     summarize,
 )
@@ -219,10 +220,13 @@ def main():
     runner = params["runner"]
     if "/" not in runner:
         runner = module.get_bin_path(runner, required=True)
-    run = "plan" if module.check_mode else "apply"
-    args = runner_args(runner, run, params["program_dir"], params["wait_for_base"])
+    kind = "plan" if module.check_mode else "apply"
+    args = runner_args(runner, kind, params["program_dir"], params["wait_for_base"])
     # The answers, passwords included, go through a pipe only.
-    rc, stdout, stderr = module.run_command(args, data=answers, binary_data=True)
+    try:
+        rc, stdout, stderr = run(args, answers)
+    except OSError as e:
+        module.fail_json(msg="cannot run %s: %s" % (runner, e))
 
     told = summarize(parse_events(stdout))
     report = dict(changes=told["changes"], rc=rc)
@@ -230,7 +234,7 @@ def main():
         if told[field] is not None:
             report[field] = told[field]
     result = told["result"]
-    changed = changed_by(result, run)
+    changed = changed_by(result, kind)
     if changed is None:
         report.update(failure(result, rc, stderr))
         module.fail_json(**report)

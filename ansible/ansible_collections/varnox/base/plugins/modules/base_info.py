@@ -95,6 +95,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
     changed_by,
     failure,
     parse_events,
+    run,
     runner_args,
     summarize,
 )
@@ -122,7 +123,10 @@ def main():
     if "/" not in runner:
         runner = module.get_bin_path(runner, required=True)
     args = runner_args(runner, "inspect", params["program_dir"], params["wait_for_base"], answers=naming)
-    rc, stdout, stderr = module.run_command(args, data=answers, binary_data=True)
+    try:
+        rc, stdout, stderr = run(args, answers)
+    except OSError as e:
+        module.fail_json(msg="cannot run %s: %s" % (runner, e))
 
     told = summarize(parse_events(stdout))
     report = dict(rc=rc, version=told["version"])
