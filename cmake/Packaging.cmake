@@ -235,10 +235,12 @@ function(varnox_finish_packaging)
 
   # The Ansible collection varnox.base, where Debian's ansible-core looks for collections
   # of the system (no ANSIBLE_COLLECTIONS_PATH needed). Its modules run vxsyswiz-cli on the
-  # managed host; they are read by Ansible, never run by themselves (no execute bit).
+  # managed host; they are read by Ansible, never run by themselves (no execute bit). Its
+  # licence and read-me stay out: the package's copyright file and docs/ansible.md (in
+  # the read-me) say the same, and Debian keeps documents in /usr/share/doc.
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/ansible/ansible_collections/varnox/base
           DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections/ansible_collections/varnox COMPONENT wizard
-          PATTERN __pycache__ EXCLUDE PATTERN *.pyc EXCLUDE)
+          PATTERN __pycache__ EXCLUDE PATTERN *.pyc EXCLUDE PATTERN LICENSE EXCLUDE PATTERN README.md EXCLUDE)
 
   # ---- CPack -----------------------------------------------------------------------------
   # The paths above are fixed when the build is configured; a Debian package needs them

@@ -111,7 +111,8 @@ results = {h: json.load(open(os.path.join(sys.argv[1], h))) for h in os.listdir(
 print(eval(sys.argv[2]))
 PY
 }
-# reads_only FROM: every transcript's lines after line FROM[host] are reads.
+# reads_only WHAT: every base received since mark_transcripts reads only: no setting
+# command, no save, no restart (logins, show and modem queries, the empty line, exit).
 declare -A mark
 mark_transcripts() { for host in "${hosts[@]}"; do mark[$host]=$(wc -l <"$work/$host.transcript"); done; }
 reads_only() {
@@ -123,7 +124,7 @@ reads_only() {
 import json, re, sys
 for line in open(sys.argv[1], encoding="utf-8"):
     event = json.loads(line)
-    if "event" in event or ("line" in event and not re.fullmatch(r"show .*|AT.*|", event["line"])):
+    if "event" in event or ("line" in event and not re.fullmatch(r"show .*|AT.*|exit|logout|", event["line"])):
         print("sent:", event)
         sys.exit(1)
 PY
