@@ -8,8 +8,8 @@
 #   - base_info reads every base, changing nothing;
 #   - the first run changes all eight, the second none, and the second run's simulator
 #     transcripts hold reads only (no setting command, no save, no restart);
-#   - --check --diff with another wanted device name shows the difference and sends no
-#     setting command;
+#   - --check --diff with another wanted VCI shows the difference and sends no setting
+#     command;
 #   - one base given a wrong administrator password fails alone, with the runner's
 #     reason and code; the others succeed;
 #   - no password in Ansible's output or log.
@@ -166,19 +166,21 @@ playbook second site.yml
 reads_only "the second run"
 pass "second run: changed on none, the bases received reads only"
 
-# Check mode with a new wanted name: the difference shown, nothing written.
+# Check mode with another wanted VCI: the difference shown, nothing written.
 mark_transcripts
 before=$(state_sums)
-playbook check site.yml --check --diff -e device_prefix=Site
+playbook check site.yml --check --diff -e base_vci=35
 [ $rc -eq 0 ] || { cat "$work/check.out"; fail "the check run failed (exit $rc)"; }
 [ "$(report check 'sum(bool(r["changed"]) for r in results.values())')" = 8 ] || { cat "$work/check.out"; fail "check mode did not report a change on all eight"; }
-for host in "${hosts[@]}"; do
-  got=$(report check "(results['$host']['diff']['before'].get('device_name'), results['$host']['diff']['after'].get('device_name'))")
-  [ "$got" = "('Base-$host', 'Site-$host')" ] || { cat "$work/check.out"; fail "$host's diff of the device name: $got"; }
-done
+# The tree callback keeps the changes (the screen output below shows the diff).
+vci_change='set(str([(c["setting"], c.get("from"), c["to"]) for c in r["changes"]]) for r in results.values())'
+[ "$(report check "$vci_change")" = "{\"[('vci', 32, 35)]\"}" ] ||
+  { cat "$work/check.out"; fail "the planned changes: $(report check "$vci_change")"; }
+grep -q '^-    "vci": 32,\{0,1\}$' "$work/check.out" && grep -q '^+    "vci": 35,\{0,1\}$' "$work/check.out" ||
+  { cat "$work/check.out"; fail "ansible-playbook --diff does not show the VCI's change"; }
 reads_only "check mode"
 [ "$(state_sums)" = "$before" ] || fail "check mode changed a saved configuration"
-pass "--check --diff: the new device name shown on all eight, nothing written"
+pass "--check --diff: the VCI's change (32 -> 35) shown on all eight, nothing written"
 
 # One wrong administrator password: that base fails alone with the runner's reason and code.
 inventory "$work/hosts" b5 Wrong99
