@@ -1,4 +1,4 @@
-// vxsyswiz-cli [--answers FILE|-]... [--json] [--inspect] [--wait-for-base SECONDS]
+// vxsyswiz-cli [--answers FILE|-]... [--json] [--inspect|--plan|--if-changed] [--wait-for-base SECONDS]
 //              [--program-dir DIR] [wizard options...]
 //
 // Runs the set-up wizard without a window: the pages are driven from the answers, and
@@ -36,6 +36,9 @@ void Usage(std::ostream& out) {
            "                    [--program-dir DIR] [wizard options...]\n"
            "       vxsyswiz-cli --inspect [--answers FILE|-]... [--json] [--wait-for-base SECONDS]\n"
            "                    [--program-dir DIR] [wizard options...]\n"
+           "       vxsyswiz-cli --plan [--answers FILE|-]... [--json] [--wait-for-base SECONDS]\n"
+           "                    [--program-dir DIR] [wizard options...]\n"
+           "       vxsyswiz-cli --if-changed --answers FILE|- [--answers FILE|-]... [--json] ...\n"
            "Runs the VARNOX base set-up wizard unattended, with the choices of the answers file\n"
            "(see README.md, \"Unattended runs\").\n"
            "Answers: an [Answers] section of key=value lines (keys without case): Address, Port,\n"
@@ -43,6 +46,10 @@ void Usage(std::ostream& out) {
            "Encapsulation, VCI, VPI, AdminPassword. ';' starts a comment line. An unknown key, a\n"
            "line of another shape, a key given twice in one source, a missing [Answers] section\n"
            "or a bad value is refused (exit 2) naming the source, line and key.\n"
+           "On a base with an administrator password the pages change neither Password nor\n"
+           "DeviceName: one the base does not already hold is refused (exit 2, cannot-change)\n"
+           "before anything is sent. --inspect, --plan and --if-changed check the administrator\n"
+           "password with AdminPassword (else Password) before the empty factory password.\n"
            "The base: VARNOX_BASE_ADDRESS/VARNOX_BASE_PORT when set, else Address/Port, else\n"
            "the device library's settings; answers naming another base than the environment\n"
            "are refused (exit 2). Every run names the base it works on and where it came from.\n"
@@ -52,15 +59,21 @@ void Usage(std::ostream& out) {
            "                           docs/runner-events.md); never a password\n"
            "  --inspect                only read the base (login, state query, administrator\n"
            "                           password check) and print what it holds; changes nothing\n"
+           "  --plan                   read the base, drive the pages with the answers to the\n"
+           "                           confirmation page and print every setting a registration\n"
+           "                           would change; registers nothing (outcome changes or unchanged)\n"
+           "  --if-changed             plan, then register only when something would change; else\n"
+           "                           end unchanged, having sent no setting and no restart\n"
            "  --wait-for-base SECONDS  first wait up to SECONDS for the base to answer\n"
            "  --program-dir DIR        the directory the wizard treats as its own (profile file,\n"
            "                           report log); default: the program's directory\n"
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
-           "Exit codes: 0 registered (or inspected), 1 another copy is running, 2 bad command\n"
-           "line, answers or profile file, or two bases named, 3 the wizard stopped (the reason\n"
-           "is printed). A refused or stopped run ends with a line \"code: CODE[, key: KEY]\" on\n"
-           "standard error (in JSON: the result's code and key): a stable reason such as\n"
-           "base-unreachable or service-login-refused, and the answers key refused, if one was.\n"
+           "Exit codes: 0 registered (or inspected, or planned), 1 another copy is running,\n"
+           "2 bad command line, answers or profile file, two bases named, or a change the pages\n"
+           "cannot make (cannot-change), 3 the wizard stopped (the reason is printed). A refused\n"
+           "or stopped run ends with a line \"code: CODE[, key: KEY]\" on standard error (in\n"
+           "JSON: the result's code and key): a stable reason such as base-unreachable or\n"
+           "service-login-refused, and the answers key refused, if one was.\n"
 #ifdef _WIN32
            "Windows: a console program; it prints UTF-8 (a console is switched to code page\n"
            "65001 while it runs). Paths and arguments may hold Japanese on any system.\n"
@@ -76,6 +89,8 @@ struct CommandLine {
     std::string programDir;
     bool json = false;
     bool inspect = false;
+    bool plan = false;
+    bool ifChanged = false;
     int waitSeconds = 0;
     std::vector<std::string> wizardOptions;
 };
@@ -125,6 +140,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             line.json = true;
         } else if (arg == "--inspect") {
             line.inspect = true;
+        } else if (arg == "--plan") {
+            line.plan = true;
+        } else if (arg == "--if-changed") {
+            line.ifChanged = true;
         } else if (!arg.empty() && arg[0] == '/') {
             line.wizardOptions.push_back(arg);
         } else {
@@ -132,8 +151,12 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             return false;
         }
     }
-    if (line.answers.empty() && !line.inspect) {
-        error = "--answers is needed (or --inspect)";
+    if (line.inspect + line.plan + line.ifChanged > 1) {
+        error = "--inspect, --plan and --if-changed exclude each other";
+        return false;
+    }
+    if (line.answers.empty() && !line.inspect && !line.plan) {
+        error = line.ifChanged ? "--if-changed needs --answers" : "--answers is needed (or --inspect, --plan)";
         return false;
     }
     return true;
@@ -215,6 +238,8 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     frontEnd.Install();
     UnattendedRun run(answers, frontEnd, report);
     if (line.inspect) run.InspectOnly();
+    if (line.plan) run.PlanOnly();
+    if (line.ifChanged) run.OnlyIfChanged();
     run.WaitForBaseUpTo(line.waitSeconds);
     int code = UnattendedFailed;
     try {
@@ -286,7 +311,7 @@ int main(int systemArgc, char** systemArgv) {
     if (line.json)
         report = std::make_unique<JsonReport>(std::cout);
     else
-        report = std::make_unique<TextReport>(std::cout, line.inspect);
+        report = std::make_unique<TextReport>(std::cout, line.inspect || line.plan || line.ifChanged);
     if (!parsed) {
         const RunResult refused{UnattendedUsage, "refused", "", error, resultcode::CommandLineInvalid};
         report->Result(refused);

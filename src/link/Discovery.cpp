@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "link/LinkHost.h"
 #include "state/MessageText.h"
@@ -30,7 +31,18 @@ int Fail(LinkHost& host, const char* message) {
     return SecurityProbeFailed;
 }
 
+std::string knownAdminPassword;
+bool knownAdminPasswordAccepted = false;
+
 int TryDefaultLogin(BaseLink& base, LinkHost& host, ProbeFindings& found) {
+    if (!knownAdminPassword.empty()) {
+        const ConnectResult known = base.Connect("Admin", knownAdminPassword, false);
+        if (known == ConnectOk || known == ConnectRefused) base.Close();
+        if (known == ConnectOk) {
+            knownAdminPasswordAccepted = true;
+            return SecurityPasswordSet;
+        }
+    }
     const ConnectResult login = base.Connect(DefaultAccount.Id, DefaultAccount.Password, false);
     if (login != ConnectOk && login != ConnectRefused) {
         found.FailedAt = ProbeStage::FactoryLogin;
@@ -77,7 +89,12 @@ void RunProbe(BaseLink& base, LinkHost& host, ProbeFindings& found) {
 
 }  // namespace
 
+void ProbeAdministratorPasswordFirst(std::string password) { knownAdminPassword = std::move(password); }
+
+bool ProbeAcceptedAdministratorPassword() { return knownAdminPasswordAccepted; }
+
 ProbeFindings ProbeSecurity() {
+    knownAdminPasswordAccepted = false;
     ProbeFindings found;
     if (WizardState.NoDeviceMode) {
         found.Security = SecurityNoPassword;

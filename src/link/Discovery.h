@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "link/BaseLink.h"
 #include "link/BaseState.h"
@@ -28,3 +29,12 @@ struct ProbeFindings {
 // never leaves a connection open. In no-device mode nothing is asked: no password set,
 // nothing read.
 ProbeFindings ProbeSecurity();
+
+// A program acting for the user that already knows the administrator password (the
+// unattended runner) names it here: the probe then tries "Admin" with it before the
+// factory login, so that a base holding that password logs no refused login. Refused,
+// the probe goes on with the factory login as ever. Empty (the wizard's own case): the
+// factory login alone.
+void ProbeAdministratorPasswordFirst(std::string password);
+// Whether the latest probe's login with that password was accepted.
+bool ProbeAcceptedAdministratorPassword();

@@ -4,11 +4,13 @@
 // to the end page. The page shows each stage as a line and a bar while it runs.
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/Splash.h"
 #include "link/BaseLink.h"
 #include "pages/End.h"
 #include "pages/Login.h"
+#include "pages/RegistrationSettings.h"
 #include "pages/Setting.h"
 #include "state/MessageText.h"
 #include "state/ReportLog.h"
@@ -38,8 +40,6 @@ const char* const AtmVpiFailed = "%sへのコマンド送信に失敗しまし�
 const char* const AdslModeFailed = "%sへのコマンド送信に失敗しました\nコマンド：ADSLモード設定";
 const char* const SaveFailed = "%sへのコマンド送信に失敗しました。\nコマンド：設定値保存";
 
-bool InternalModemInUse() { return WizardState.ModemType == ModemInternal && WizardState.UseInternalModem == 1; }
-
 class RegistrationRun {
 public:
     enum class Outcome {
@@ -60,11 +60,11 @@ private:
     Outcome SendAndSave();
     Login LogInWithDefaultAccount();
     Login LogInAsAdministrator();
-    bool SendFirstTimeSettings();
-    bool SendOperationMode();
-    bool SendModemUse();
-    bool SendAtmEntry();
-    bool SendAdslMode();
+    // Sends the settings in order, each with its progress line and bar steps.
+    Outcome SendSettings(const std::vector<RegistrationSetting>& settings);
+    void BeforeSetting(const RegistrationSetting& setting);
+    bool SendSetting(const RegistrationSetting& setting);
+    bool AfterSetting(const RegistrationSetting& setting);
     // Restarts the base and waits for it; false when the wizard is being ended.
     bool RestartAndWait();
     void RecordDialup();
@@ -110,10 +110,7 @@ RegistrationRun::Outcome RegistrationRun::SendAndSave() {
         case Login::Failed:
             return Outcome::Failed;
     }
-    if (firstTime && !SendFirstTimeSettings()) {
-        return StopRequested() ? Outcome::Stopped : Outcome::Failed;
-    }
-    if (!SendOperationMode() || !SendModemUse() || !SendAdslMode()) return Outcome::Failed;
+    if (const Outcome sent = SendSettings(RegistrationSettings(WizardState)); sent != Outcome::Registered) return sent;
 
     AddLine(ProductName() + "の設定値の保存");
     if (!Sent(base_.SaveSystem(), SaveFailed)) return Outcome::Failed;
@@ -178,74 +175,104 @@ RegistrationRun::Login RegistrationRun::LogInAsAdministrator() {
     }
 }
 
-// Password, name and clock: only on a base that still had no administrator password.
-bool RegistrationRun::SendFirstTimeSettings() {
-    const WizardStateRecord& s = WizardState;
-    AddLine(ProductName() + "の管理者用パスワードの登録");
-    if (!Sent(base_.SetAdminPassword(DefaultAccount.Password, s.NewPassword), PasswordCommandFailed)) return false;
-    StepBar();
-
-    AddLine(ProductName() + "の装置名の登録");
-    if (!Sent(base_.SetDeviceName(s.DeviceName), NameCommandFailed)) return false;
-    StepBar();
-
-    AddLine(ProductName() + "の無線通信の復帰待ち(15秒お待ちください)");
-    WaitPumping(WirelessWaitMs);
-    if (StopRequested()) return false;
-    StepBar();
-
-    AddLine(ProductName() + "に現在時刻を登録");
-    // A clock left unset is no reason to stop.
-    if (!base_.SetClockToNow()) TraceIgnoredFailure("time: the base did not take the clock");
-    StepBar();
-    return true;
-}
-
-bool RegistrationRun::SendOperationMode() {
-    const int32_t mode = WizardState.SelectedMode;
-    const bool knownMode = mode >= 0 && mode < static_cast<int32_t>(std::size(ModeNames));
-    AddLine(ProductName() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
-    if (!knownMode) return Fail(ModeCommandFailed);
-    if (!Sent(base_.SetOperationMode(mode, InternalModemInUse()), ModeCommandFailed)) return false;
-    // The WAN entry follows the mode on its own if refused.
-    if (!base_.SetWanEntry(mode)) TraceIgnoredFailure("entry wan 22 connection mode: refused");
-    StepBar();
-    return true;
-}
-
-bool RegistrationRun::SendModemUse() {
-    const WizardStateRecord& s = WizardState;
-    if (s.ModemType == ModemNone) {
-        return Sent(base_.SetModemUse(false), ModemUseFailed) &&
-               Sent(base_.SetPppoeHub(PppoePort::Ether), HubCommandFailed) &&
-               Sent(base_.SetPppoeChange(PppoePort::Ether), HubCommandFailed);
+RegistrationRun::Outcome RegistrationRun::SendSettings(const std::vector<RegistrationSetting>& settings) {
+    for (const RegistrationSetting& setting : settings) {
+        BeforeSetting(setting);
+        if (SendSetting(setting) && AfterSetting(setting)) continue;
+        // Only the first-time settings wait long enough for the user to end the wizard.
+        const bool firstTime = setting.Id == SettingId::AdminPassword || setting.Id == SettingId::DeviceName;
+        return firstTime && StopRequested() ? Outcome::Stopped : Outcome::Failed;
     }
-    AddLine(ProductName() + "内蔵ADSLモデムの設定");
-    const PppoePort hubPort =
-        InternalModemInUse() && s.SelectedMode == ModePppoe ? PppoePort::Adsl : PppoePort::Ether;
-    if (!Sent(base_.SetModemUse(s.UseInternalModem != 0), ModemUseFailed) ||
-        !Sent(base_.SetPppoeHub(hubPort), HubCommandFailed) ||
-        !Sent(base_.SetPppoeChange(hubPort), HubCommandFailed)) {
-        return false;
+    return Outcome::Registered;
+}
+
+// The progress line a stage begins with.
+void RegistrationRun::BeforeSetting(const RegistrationSetting& setting) {
+    switch (setting.Id) {
+        case SettingId::AdminPassword:
+            AddLine(ProductName() + "の管理者用パスワードの登録");
+            break;
+        case SettingId::DeviceName:
+            AddLine(ProductName() + "の装置名の登録");
+            break;
+        case SettingId::Mode: {
+            const int32_t mode = setting.Number;
+            const bool knownMode = mode >= 0 && mode < static_cast<int32_t>(std::size(ModeNames));
+            AddLine(ProductName() + "の動作モード設定(" + (knownMode ? ModeNames[mode] : "") + ")");
+            break;
+        }
+        case SettingId::ModemUse:
+            // A base without a modem is told so without a line of its own.
+            if (WizardState.ModemType != ModemNone) AddLine(ProductName() + "内蔵ADSLモデムの設定");
+            break;
+        case SettingId::ModemMode:
+            StepBar();
+            break;
+        default:
+            break;
     }
-    return s.UseInternalModem == 0 || SendAtmEntry();
 }
 
-bool RegistrationRun::SendAtmEntry() {
-    const AtmSettingRecord& atm = WizardState.AtmSetting;
-    return Sent(base_.SetAtmName(atm.Name), AtmNameFailed) &&
-           Sent(base_.SetAtmEncapsulation(atm.Encapsulation), AtmCapsuleFailed) &&
-           Sent(base_.SetAtmVci(atm.Vci), AtmVciFailed) && Sent(base_.SetAtmVpi(atm.Vpi), AtmVpiFailed);
+bool RegistrationRun::SendSetting(const RegistrationSetting& setting) {
+    const int32_t n = setting.Number;
+    const PppoePort port = n == SettingPortAdsl ? PppoePort::Adsl : PppoePort::Ether;
+    switch (setting.Id) {
+        case SettingId::AdminPassword:
+            return Sent(base_.SetAdminPassword(DefaultAccount.Password, setting.Text.c_str()), PasswordCommandFailed);
+        case SettingId::DeviceName:
+            return Sent(base_.SetDeviceName(setting.Text.c_str()), NameCommandFailed);
+        case SettingId::Mode:
+            return Sent(base_.SetOperationMode(n, setting.ThroughModem), ModeCommandFailed);
+        case SettingId::WanMode:
+            // The WAN entry follows the mode on its own if refused.
+            if (!base_.SetWanEntry(n)) TraceIgnoredFailure("entry wan 22 connection mode: refused");
+            return true;
+        case SettingId::ModemUse:
+            return Sent(base_.SetModemUse(n != 0), ModemUseFailed);
+        case SettingId::PppoeHub:
+            return Sent(base_.SetPppoeHub(port), HubCommandFailed);
+        case SettingId::PppoeChange:
+            return Sent(base_.SetPppoeChange(port), HubCommandFailed);
+        case SettingId::AtmName:
+            return Sent(base_.SetAtmName(setting.Text.c_str()), AtmNameFailed);
+        case SettingId::Encapsulation:
+            return Sent(base_.SetAtmEncapsulation(n), AtmCapsuleFailed);
+        case SettingId::Vci:
+            return Sent(base_.SetAtmVci(n), AtmVciFailed);
+        case SettingId::Vpi:
+            return Sent(base_.SetAtmVpi(n), AtmVpiFailed);
+        case SettingId::ModemMode: {
+            const ModemLineMode mode = n == SettingModemPppoe   ? ModemLineMode::Pppoe
+                                       : n == SettingModemPppoa ? ModemLineMode::Pppoa
+                                                                : ModemLineMode::Disabled;
+            return Sent(base_.SetModemLineMode(mode), AdslModeFailed);
+        }
+    }
+    return false;
 }
 
-bool RegistrationRun::SendAdslMode() {
-    StepBar();
-    ModemLineMode lineMode = ModemLineMode::Disabled;
-    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoe) lineMode = ModemLineMode::Pppoe;
-    if (InternalModemInUse() && WizardState.SelectedMode == ModePppoa) lineMode = ModemLineMode::Pppoa;
-    if (!Sent(base_.SetModemLineMode(lineMode), AdslModeFailed)) return false;
-    StepBar();
-    return true;
+// The bar steps and waits that close a stage; false when the wizard is being ended.
+bool RegistrationRun::AfterSetting(const RegistrationSetting& setting) {
+    switch (setting.Id) {
+        case SettingId::AdminPassword:
+        case SettingId::WanMode:
+        case SettingId::ModemMode:
+            StepBar();
+            return true;
+        case SettingId::DeviceName:
+            StepBar();
+            AddLine(ProductName() + "の無線通信の復帰待ち(15秒お待ちください)");
+            WaitPumping(WirelessWaitMs);
+            if (StopRequested()) return false;
+            StepBar();
+            AddLine(ProductName() + "に現在時刻を登録");
+            // A clock left unset is no reason to stop.
+            if (!base_.SetClockToNow()) TraceIgnoredFailure("time: the base did not take the clock");
+            StepBar();
+            return true;
+        default:
+            return true;
+    }
 }
 
 bool RegistrationRun::RestartAndWait() {

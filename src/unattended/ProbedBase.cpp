@@ -3,9 +3,7 @@
 #include "platform/Platform.h"
 #include "state/WizardState.h"
 
-namespace {
-
-const char* ModeName(int mode) {
+const char* ModeWord(int mode) {
     switch (mode) {
         case ModeDialup: return "dialup";
         case ModeHub: return "hub";
@@ -13,6 +11,21 @@ const char* ModeName(int mode) {
         case ModePppoe: return "pppoe";
         case ModePppoa: return "pppoa";
         default: return "unknown";
+    }
+}
+
+const char* WanModeWord(int mode) { return mode == ModeLocalRouter ? "lan" : ModeWord(mode); }
+
+const char* EncapsulationWord(int code) { return code == EncapsulationVcMux ? "vc" : "llc"; }
+
+namespace {
+
+// "show pppoe hub": 0 ether, 1 the other port, -1 not reported.
+const char* HubPortWord(int port) {
+    switch (port) {
+        case 0: return "ether";
+        case 1: return "adsl";
+        default: return "";
     }
 }
 
@@ -47,12 +60,15 @@ const char* LineStateName(int state) {
 ProbedBase ReadProbedBase() {
     const WizardStateRecord& state = WizardState;
     ProbedBase base;
-    base.Mode = ModeName(state.SysMode);
+    base.Mode = ModeWord(state.SysMode);
     base.DeviceName = platform::SjisToUtf8(state.DeviceName);
     base.Modem = ModemName(state.ModemType);
     base.ModemMode = ModemModeName(state.AdslMode);
     base.ModemId = platform::SjisToUtf8(state.ModemId);
     base.LineState = LineStateName(state.DslLineState);
     base.AdminPasswordSet = state.SecurityState == SecurityPasswordSet;
+    base.ModemUse = state.AdslIncluded == 1 ? "include" : "exclude";
+    base.PppoeHub = HubPortWord(state.PppoeHub);
+    base.PppoeChange = HubPortWord(state.PppoeChange);
     return base;
 }

@@ -56,7 +56,50 @@ void TextReport::Base(const ProbedBase& base) {
     if (!base.ModemId.empty()) out_ << "modem id: " << base.ModemId << '\n';
     out_ << "line state: " << base.LineState << '\n'
          << "administrator password: " << (base.AdminPasswordSet ? "set" : "not set") << '\n'
-         << std::flush;
+         << "modem use: " << base.ModemUse << '\n';
+    if (!base.WanMode.empty()) out_ << "wan mode: " << base.WanMode << '\n';
+    if (!base.PppoeHub.empty()) out_ << "pppoe hub: " << base.PppoeHub << '\n';
+    if (!base.PppoeChange.empty()) out_ << "pppoe change: " << base.PppoeChange << '\n';
+    if (base.AtmRead)
+        out_ << "atm: " << base.Atm.Name << ", " << base.Atm.Encapsulation << ", vci " << base.Atm.Vci << ", vpi "
+             << base.Atm.Vpi << '\n';
+    out_ << std::flush;
+}
+
+namespace {
+
+std::string ValueText(const SettingValue& value) {
+    switch (value.Is) {
+        case SettingValue::Word: return value.Text;
+        case SettingValue::Number: return std::to_string(value.Value);
+        default: return "(not read)";
+    }
+}
+
+nlohmann::ordered_json ValueJson(const SettingValue& value) {
+    switch (value.Is) {
+        case SettingValue::Word: return value.Text;
+        case SettingValue::Number: return value.Value;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void TextReport::Change(const PlannedChange& change) {
+    out_ << (change.Cannot.empty() ? "change: " : "cannot change: ") << change.Setting;
+    if (!change.Key.empty()) out_ << " (" << change.Key << ")";
+    if (change.Secret)
+        out_ << ": (set)";
+    else
+        out_ << ": " << ValueText(change.From) << " -> " << ValueText(change.To);
+    if (!change.Cannot.empty()) out_ << ": " << change.Cannot;
+    out_ << '\n' << std::flush;
+}
+
+void TextReport::Result(const RunResult& result) {
+    if (result.Outcome == "unchanged") out_ << "unchanged\n" << std::flush;
+    if (result.Outcome == "changes") out_ << result.Changes << (result.Changes == 1 ? " change\n" : " changes\n") << std::flush;
 }
 
 JsonReport::JsonReport(std::ostream& out) : out_(out) {
@@ -84,6 +127,30 @@ void JsonReport::Base(const ProbedBase& base) {
                                     {"line_state", base.LineState},
                                     {"admin_password_set", base.AdminPasswordSet}};
     if (!base.ModemMode.empty()) event["modem_mode"] = base.ModemMode;
+    event["modem_use"] = base.ModemUse;
+    event["wan_mode"] = base.WanMode.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(base.WanMode);
+    event["pppoe_hub"] = base.PppoeHub.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(base.PppoeHub);
+    event["pppoe_change"] =
+        base.PppoeChange.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(base.PppoeChange);
+    event["atm"] = nullptr;
+    if (base.AtmRead)
+        event["atm"] = {{"name", base.Atm.Name},
+                        {"encapsulation", base.Atm.Encapsulation},
+                        {"vci", base.Atm.Vci},
+                        {"vpi", base.Atm.Vpi}};
+    Write(out_, event);
+}
+
+void JsonReport::Change(const PlannedChange& change) {
+    nlohmann::ordered_json event = {{"type", "change"}, {"setting", change.Setting}};
+    if (!change.Key.empty()) event["key"] = change.Key;
+    if (change.Secret) {
+        event["to"] = "(set)";
+    } else {
+        event["from"] = ValueJson(change.From);
+        event["to"] = ValueJson(change.To);
+    }
+    if (!change.Cannot.empty()) event["cannot"] = change.Cannot;
     Write(out_, event);
 }
 
@@ -97,6 +164,7 @@ void JsonReport::Result(const RunResult& result) {
     if (!result.Reason.empty()) event["reason"] = result.Reason;
     if (!result.Code.empty()) event["code"] = result.Code;
     if (!result.Key.empty()) event["key"] = result.Key;
+    if (result.Outcome == "changes") event["changes"] = result.Changes;
     Write(out_, event);
 }
 

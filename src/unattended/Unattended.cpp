@@ -16,6 +16,7 @@
 #include "ui/UserInput.h"
 #include "link/BaseWait.h"
 #include "link/Discovery.h"
+#include "unattended/Plan.h"
 #include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
@@ -115,11 +116,17 @@ int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
         }
         step_ = runstep::StartUp;
     }
+    // A run that reads the base and knows the administrator password checks it with that
+    // password first: a base holding it logs no refused factory login.
+    ProbeAdministratorPasswordFirst(!ReadsSettings()              ? std::string()
+                                    : !answers_.AdminPassword.empty() ? answers_.AdminPassword
+                                                                      : answers_.Password);
     const int wizard = RunWizard(argc, argv, frontEnd_, &StartPage, programDir);
+    ProbeAdministratorPasswordFirst({});
     if (wizard == WizardAlreadyRunning) return UnattendedAlreadyRunning;
     // An exception that escaped the start-up or the loop: its reason was shown as a message.
-    if (wizard != WizardFailed && (finished_ || inspected_)) return UnattendedDone;
-    if (installationIncomplete_) return UnattendedUsage;
+    if (wizard != WizardFailed && (finished_ || inspected_ || planned_)) return UnattendedDone;
+    if (installationIncomplete_ || cannotChange_) return UnattendedUsage;
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
     }
@@ -132,7 +139,8 @@ RunResult UnattendedRun::Result(int exitCode) const {
     result.ExitCode = exitCode;
     switch (exitCode) {
         case UnattendedDone:
-            result.Outcome = inspected_ ? "inspected" : "registered";
+            result.Outcome = inspected_ ? "inspected" : !planned_ ? "registered" : changes_ ? "changes" : "unchanged";
+            result.Changes = changes_;
             return result;
         case UnattendedAlreadyRunning:
             result.Outcome = "already-running";
@@ -364,7 +372,16 @@ void UnattendedRun::OnSecurity(TfrmBaseSecurity& page) {
     // The probe has read the base (again, after Back from a later page: reported once).
     if (!baseReported_) {
         baseReported_ = true;
-        report_.Base(ReadProbedBase());
+        probed_ = ReadProbedBase();
+        if (ReadsSettings() && !WizardState.NoDeviceMode) {
+            std::string error;
+            BaseOperation operation;
+            if (!ReadPageSettings(probed_, error)) {
+                Fail(error, resultcode::StateQueryFailed);
+                return;
+            }
+        }
+        report_.Base(probed_);
     }
     if (inspectOnly_) {
         inspected_ = true;
@@ -429,7 +446,45 @@ void UnattendedRun::OnModemParameters(TfrmATMSelect& page) {
     if (done) page.GoNext();
 }
 
-void UnattendedRun::OnConfirmation(TfrmSetting& page) { page.GoNext(); }
+void UnattendedRun::OnConfirmation(TfrmSetting& page) {
+    if (PlanGoesOn()) page.GoNext();
+}
+
+bool UnattendedRun::PlanGoesOn() {
+    // In no-device mode there is no base to compare with: nothing to plan, and a plan
+    // never goes on to register.
+    if (WizardState.NoDeviceMode) {
+        if (!planOnly_) return true;
+        planned_ = true;
+        EndWizard();
+        return false;
+    }
+    PasswordCheck password = PasswordCheck::NotAsked;
+    std::string error;
+    {
+        BaseOperation operation;
+        if (!CheckRequestedPassword(answers_, probed_, password, error)) {
+            Fail(error, resultcode::BaseUnreachable);
+            return false;
+        }
+    }
+    const std::vector<PlannedChange> changes = PlanChanges(probed_, RegistrationSettings(WizardState), answers_, password);
+    // A plain registration reports only what it cannot do; a plan reports everything.
+    for (const PlannedChange& change : changes)
+        if (ReadsSettings() || !change.Cannot.empty()) report_.Change(change);
+    if (const PlannedChange* cannot = FirstCannot(changes)) {
+        cannotChange_ = true;
+        Fail(cannot->Key + ": " + cannot->Cannot, resultcode::CannotChange, cannot->Key);
+        return false;
+    }
+    changes_ = static_cast<int>(changes.size());
+    if (planOnly_ || (onlyIfChanged_ && changes.empty())) {
+        planned_ = true;
+        EndWizard();
+        return false;
+    }
+    return true;
+}
 
 void UnattendedRun::OnEnd(TfrmEnd& page) {
     finished_ = true;

@@ -10,6 +10,7 @@
 
 #include "ui/headless/HeadlessFrontEnd.h"
 #include "unattended/Answers.h"
+#include "unattended/ProbedBase.h"
 #include "unattended/RunReport.h"
 
 class TfrmStart;
@@ -56,6 +57,11 @@ public:
     // state query, the check for an administrator password), reports the base and ends
     // there, before anything could be sent to it.
     void InspectOnly() { inspectOnly_ = true; }
+    // Drives the pages with the answers to the confirmation page, reports every setting a
+    // registration would change there and ends the wizard without registering.
+    void PlanOnly() { planOnly_ = true; }
+    // Plans as PlanOnly, then registers only when something would change.
+    void OnlyIfChanged() { onlyIfChanged_ = true; }
     // Before the wizard starts, waits up to seconds for the base to answer (0: not at all).
     void WaitForBaseUpTo(int seconds) { waitSeconds_ = seconds; }
 
@@ -96,6 +102,12 @@ private:
     void OnModemParameters(TfrmATMSelect& page);
     void OnConfirmation(TfrmSetting& page);
     void OnEnd(TfrmEnd& page);
+    // Whether the run reads the base beyond the probe and plans (--inspect, --plan,
+    // --if-changed).
+    bool ReadsSettings() const { return inspectOnly_ || planOnly_ || onlyIfChanged_; }
+    // The plan at the confirmation page; false when the run ends there (planned, nothing
+    // to change, a change the pages cannot make, or a failed check).
+    bool PlanGoesOn();
     // Fails the run with the reason when the page refused what was asked of it.
     bool Done(bool done, const std::string& reason, const char* key);
     // Done for a text entry: the reason names the answers-file keys and, where the page
@@ -107,6 +119,12 @@ private:
     std::unique_ptr<RunReport> ownReport_;
     RunReport& report_;
     bool inspectOnly_ = false;
+    bool planOnly_ = false;
+    bool onlyIfChanged_ = false;
+    ProbedBase probed_;          // what the probe (and the runner's own reading) found
+    bool planned_ = false;       // the run ended with its plan
+    int changes_ = 0;
+    bool cannotChange_ = false;  // refused: a change the pages cannot make
     int waitSeconds_ = 0;
     std::string failure_;
     std::string code_;  // resultcode, with failure_

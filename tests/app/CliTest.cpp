@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -100,7 +101,7 @@ std::vector<json> OfType(const std::vector<json>& events, const std::string& typ
 void ExpectFramed(const std::vector<json>& events, int exitCode, const std::string& outcome) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front().value("type", ""), "version");
-    EXPECT_EQ(events.front().value("ui", ""), "1.2");
+    EXPECT_EQ(events.front().value("ui", ""), "1.3");
     EXPECT_EQ(events.front().value("program", ""), "vxsyswiz-cli");
     EXPECT_FALSE(events.front().value("version", "").empty());
     EXPECT_EQ(events.back().value("type", ""), "result");
@@ -108,6 +109,26 @@ void ExpectFramed(const std::vector<json>& events, int exitCode, const std::stri
     EXPECT_EQ(events.back().value("outcome", ""), outcome);
     EXPECT_EQ(OfType(events, "version").size(), 1u);
     EXPECT_EQ(OfType(events, "result").size(), 1u);
+}
+
+// The commands that only read: the probe's state query and the runner's own reading.
+bool IsReading(const std::string& line) {
+    static const std::set<std::string> reading = {"show sys", "show status device", "show pppoe hub", "AT~I98",
+                                                  "AT~I99",   "",                   "show wan 22",    "show atm 1"};
+    return reading.count(line) > 0;
+}
+
+// The transcript's entries after the first skip ones ("login ID", "login ID refused",
+// command lines, events).
+std::vector<std::string> EntriesAfter(const support::SimulatedBase& base, size_t skip) {
+    std::vector<std::string> all = base.ReadTranscript().Events();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end()};
+}
+
+std::string Joined(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& e : entries) text += e + "\n";
+    return text;
 }
 
 // A port nothing listens on now (the kernel's next free one).
@@ -238,10 +259,9 @@ TEST_F(CliTest, InspectionReportsTheBaseAndChangesNothing) {
     EXPECT_EQ(bases[0].value("admin_password_set", false), true);
     EXPECT_TRUE(bases[0].contains("mode") && bases[0].contains("modem_mode")) << bases[0].dump();
 
-    const std::set<std::string> reading = {"show sys", "show status device", "show pppoe hub", "AT~I98", "AT~I99", ""};
     const std::vector<std::string> lines = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
     EXPECT_FALSE(lines.empty());
-    for (const std::string& line : lines) EXPECT_TRUE(reading.count(line)) << "a changing command: " << line;
+    for (const std::string& line : lines) EXPECT_TRUE(IsReading(line)) << "a changing command: " << line;
     EXPECT_EQ(base_.StateText(), before);
 
     CliProcess text(dir_.Path(), Args({"--inspect"}));
@@ -266,6 +286,8 @@ TEST_F(CliTest, UnreachableBaseAndBadCommandLinesEndWithTheirCodes) {
         {{"--json", "--wait-for-base", "soon", "--inspect"}, 2, "refused", "--wait-for-base needs a number"},
         {{"--json", "--inspect", "--frobnicate"}, 2, "refused", "unknown argument --frobnicate"},
         {{"--json"}, 2, "refused", "--answers is needed"},
+        {{"--json", "--if-changed"}, 2, "refused", "--if-changed needs --answers"},
+        {{"--json", "--plan", "--inspect"}, 2, "refused", "exclude each other"},
         {{"--json", "--answers", (dir_.Path() / "missing.ini").string()}, 2, "refused", "does not exist"},
         // A mistyped answer is refused before the base is tried (which would end with 3).
         {{"--json", "--answers", Answers("Line=adsl\nProvder=eAccess PPPoE\n").string()}, 2, "refused",
@@ -375,7 +397,8 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
         EXPECT_TRUE(fs::exists(folder / "QLNSYS.LOG")) << c.what;
     }
     const std::vector<std::string> logins = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Login);
-    EXPECT_EQ(logins, (std::vector<std::string>{"svc", "Admin", "svc", "Admin"}));
+    // The probe's two logins, then the runner's own reading of the WAN and ATM entries.
+    EXPECT_EQ(logins, (std::vector<std::string>{"svc", "Admin", "svc", "svc", "Admin", "svc"}));
 }
 
 // A bench starts the runner, then plugs in the base: the runner waits for it. With no
@@ -488,6 +511,148 @@ TEST_F(CliTest, EveryStoppedOrRefusedRunEndsWithItsCode) {
             EXPECT_EQ(result.value("code", ""), c.code) << result.dump();
             EXPECT_EQ(result.value("key", ""), c.key) << result.dump();
             EXPECT_NE(result.value("reason", "").find(c.reasonHas), std::string::npos) << result.dump();
+        }
+    }
+}
+
+// The desired state, kept: a plan of a fresh ADSL base lists what the answers would
+// change and sends nothing that changes it; --if-changed registers; then a plan and a
+// second --if-changed find nothing to do and send only reads (no setting, no save sys,
+// no restart). The base event holds what the pages set, read back.
+TEST_F(CliTest, PlanAndIfChangedKeepABaseAtItsAnswers) {
+    ASSERT_TRUE(StartBase({"--modem", "internal"}));
+    const fs::path site = Answers("DeviceName=Office-1\nLine=adsl\nInternalModem=yes\nProvider=eAccess PPPoE\nVCI=33\n");
+    const std::string passwords = "[Answers]\nPassword=Pipe9Secret\n";
+    const std::vector<std::string> answers = {"--json", "--answers", site.string(), "--answers", "-"};
+    const auto run = [&](const char* mode) {
+        std::vector<std::string> args = answers;
+        args.insert(args.begin(), mode);
+        return Args(args);
+    };
+
+    CliProcess plan(dir_.Path(), run("--plan"), passwords);
+    ASSERT_EQ(plan.Wait(), 0) << plan.Out() << plan.Err();
+    std::vector<json> events = Events(plan.Out());
+    ExpectFramed(events, 0, "changes");
+    const std::vector<json> changes = OfType(events, "change");
+    EXPECT_EQ(events.back().value("changes", -1), static_cast<int>(changes.size()));
+    std::map<std::string, json> bySetting;
+    for (const json& c : changes) bySetting[c.value("setting", "")] = c;
+    for (const char* setting : {"admin_password", "device_name", "mode", "wan_mode", "modem_use", "pppoe_hub",
+                                "pppoe_change", "atm_name", "vci", "modem_mode"})
+        EXPECT_TRUE(bySetting.count(setting)) << setting << "\n" << plan.Out();
+    EXPECT_FALSE(bySetting.count("encapsulation")) << plan.Out();  // llc already
+    EXPECT_FALSE(bySetting.count("vpi")) << plan.Out();            // 0 already
+    EXPECT_EQ(bySetting["admin_password"], json::parse(R"j({"type":"change","setting":"admin_password","key":"Password","to":"(set)"})j"));
+    EXPECT_EQ(bySetting["device_name"],
+              json::parse(R"j({"type":"change","setting":"device_name","key":"DeviceName","from":"VARNOX","to":"Office-1"})j"));
+    EXPECT_EQ(bySetting["vci"], json::parse(R"j({"type":"change","setting":"vci","key":"VCI","from":32,"to":33})j"));
+    EXPECT_EQ(bySetting["wan_mode"].value("from", ""), "lan");
+    EXPECT_EQ(bySetting["wan_mode"].value("to", ""), "pppoe");
+    EXPECT_EQ(plan.Out().find("Pipe9Secret"), std::string::npos);
+    for (const std::string& entry : EntriesAfter(base_, 0)) {
+        EXPECT_TRUE(entry.rfind("login ", 0) == 0 || IsReading(entry)) << "the plan sent " << entry;
+    }
+
+    CliProcess apply(dir_.Path(), run("--if-changed"), passwords);
+    ASSERT_EQ(apply.Wait(), 0) << apply.Out() << apply.Err();
+    events = Events(apply.Out());
+    ExpectFramed(events, 0, "registered");
+    EXPECT_EQ(OfType(events, "change").size(), changes.size());
+
+    const size_t applied = base_.ReadTranscript().Events().size();
+    CliProcess again(dir_.Path(), run("--plan"), passwords);
+    ASSERT_EQ(again.Wait(), 0) << again.Out() << again.Err();
+    events = Events(again.Out());
+    ExpectFramed(events, 0, "unchanged");
+    EXPECT_TRUE(OfType(events, "change").empty()) << again.Out();
+    const json base = OfType(events, "base").at(0);
+    EXPECT_EQ(base.value("mode", ""), "pppoe");
+    EXPECT_EQ(base.value("wan_mode", ""), "pppoe");
+    EXPECT_EQ(base.value("modem_use", ""), "include");
+    EXPECT_EQ(base.value("modem_mode", ""), "pppoe");
+    EXPECT_EQ(base.value("pppoe_hub", ""), "adsl");
+    EXPECT_EQ(base.value("pppoe_change", ""), "adsl");
+    EXPECT_EQ(base["atm"], json::parse(R"j({"name":"eAccess PPPoE","encapsulation":"llc","vci":33,"vpi":0})j"));
+
+    CliProcess twice(dir_.Path(), run("--if-changed"), passwords);
+    ASSERT_EQ(twice.Wait(), 0) << twice.Out() << twice.Err();
+    ExpectFramed(Events(twice.Out()), 0, "unchanged");
+    const std::vector<std::string> after = EntriesAfter(base_, applied);
+    for (const std::string& entry : after) {
+        EXPECT_TRUE(entry.rfind("login ", 0) == 0 || IsReading(entry)) << "sent " << entry << "\n" << Joined(after);
+        EXPECT_EQ(entry.find("refused"), std::string::npos) << Joined(after);
+    }
+}
+
+// A base with an administrator password: the pages change neither it nor the device
+// name, so a requested one the base does not already hold is refused before anything is
+// sent (a plain registration included); one it holds is no change. Knowing the
+// password, the check logs no refused login. A base without a modem has no ATM entry.
+TEST_F(CliTest, PasswordAndNameOnABaseWithAnAdministratorPassword) {
+    struct Case {
+        const char* name;
+        const char* mode;  // --plan, --inspect, or nullptr for a registration
+        std::string answers;
+        int exitCode;
+        std::string outcome, key;
+        // A refused "Admin" login may show in the base's log: a wrong password, or a plain
+        // registration, whose probe tries the factory login first as the wizard's does.
+        bool refusedLogin;
+    };
+    const Case cases[] = {
+        {"plan, the base's password", "--plan", "Password=Right1\nLine=lan\nMode=router\n", 0, "", "", false},
+        {"plan, another password", "--plan", "Password=Other2\nLine=lan\n", 2, "refused", "Password", true},
+        {"plan, another name", "--plan", "AdminPassword=Right1\nDeviceName=Shop-8\nLine=lan\n", 2, "refused",
+         "DeviceName", false},
+        {"plan, the base's name", "--plan", "AdminPassword=Right1\nDeviceName=Shop-7\nLine=lan\n", 0, "", "", false},
+        {"registration, another password", nullptr, "AdminPassword=Right1\nPassword=Other2\nLine=lan\n", 2, "refused",
+         "Password", true},
+        {"registration, the base's password", nullptr, "AdminPassword=Right1\nPassword=Right1\nLine=lan\n", 0,
+         "registered", "", true},
+        {"inspection", "--inspect", "AdminPassword=Right1\n", 0, "inspected", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::SimulatedBase base{dir_.Path() / (std::string("base-") + std::to_string(&c - cases))};
+        ASSERT_TRUE(base.Start({"--service-account", "svc:svcpw", "--restart-seconds", "1", "--admin-password",
+                                "Right1", "--modem", "none", "--name", "Shop-7"}));
+        setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
+        std::vector<std::string> args{"--json", "--answers", "-"};
+        if (c.mode) args.insert(args.begin(), c.mode);
+        CliProcess cli(dir_.Path(), Args(args), "[Answers]\n" + c.answers);
+        EXPECT_EQ(cli.Wait(), c.exitCode) << cli.Out() << cli.Err();
+        const std::vector<json> events = Events(cli.Out());
+        if (events.empty()) continue;
+        const json& result = events.back();
+        if (!c.outcome.empty()) {
+            EXPECT_EQ(result.value("outcome", ""), c.outcome) << result.dump();
+        }
+        if (c.exitCode == 2) {
+            EXPECT_EQ(result.value("code", ""), "cannot-change") << result.dump();
+            EXPECT_EQ(result.value("key", ""), c.key) << result.dump();
+            const std::vector<json> changes = OfType(events, "change");
+            EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [&c](const json& e) {
+                return e.value("key", "") == c.key && e.contains("cannot");
+            })) << cli.Out();
+        }
+        for (const json& change : OfType(events, "change"))
+            EXPECT_NE(change.value("setting", ""), c.exitCode == 0 ? "admin_password" : "") << change.dump();
+        const std::vector<std::string> entries = base.ReadTranscript().Events();
+        if (c.exitCode == 2 || c.mode) {
+            for (const std::string& entry : entries)
+                EXPECT_TRUE(entry.rfind("login ", 0) == 0 || IsReading(entry)) << "sent " << entry;
+        }
+        if (!c.refusedLogin) {
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), "login Admin refused"), 0) << Joined(entries);
+        }
+        const json probed = OfType(events, "base").at(0);
+        EXPECT_EQ(probed.value("admin_password_set", false), true);
+        EXPECT_EQ(probed.value("modem_use", ""), "exclude");
+        EXPECT_EQ(probed.value("pppoe_hub", ""), "ether");
+        if (c.mode) {
+            EXPECT_EQ(probed.value("wan_mode", ""), "lan") << probed.dump();
+            EXPECT_TRUE(probed.contains("atm") && probed["atm"].is_null()) << probed.dump();
         }
     }
 }
