@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick fonts-ipafont
   python3-fonttools  # the wine test in the C locale: a face without Latin letters (tests/win32e2e/clocale.sh)
   expect inetutils-telnet locales zip
+  time  # /usr/bin/time for bench/many-bases.sh
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
   lintian wixl msitools

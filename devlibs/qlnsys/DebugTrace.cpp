@@ -1,5 +1,7 @@
 #include "DebugTrace.h"
 
+#include <cctype>
+
 #include "common/Environment.h"
 #include "platform/Platform.h"
 
@@ -43,7 +45,15 @@ std::string MaskSentLine(std::string_view line) {
 
 std::string DebugTrace::TraceFilePath() {
     const std::string dir = devlibs::ModuleDirectory(&kTraceModuleAnchor);
-    return dir + "QLNSYS.LOG";
+    // Programs working on several bases at once name each base's trace
+    // (VARNOX_LOG_TAG=127.0.0.1-2323 -> QLNSYS-127.0.0.1-2323.LOG). Only a file name part
+    // is taken from it: never a path.
+    std::string tag = devlibs::GetEnvVar("VARNOX_LOG_TAG");
+    for (char& c : tag) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '.' && c != '-' && c != '_') c = '_';
+    }
+    return dir + (tag.empty() ? "QLNSYS.LOG" : "QLNSYS-" + tag + ".LOG");
 }
 
 bool DebugTrace::SetEnabled(bool on) {

@@ -168,7 +168,8 @@ void TfrmInstParent::FormClose(ui::CloseAction& action) {
     action = ui::CloseAction::Minimize;
 }
 
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir) {
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir,
+              bool singleInstance) {
     ui::Application& app = ui::App();
     app.SetFrontEnd(&frontEnd);
     platform::InstanceLock* lock = nullptr;
@@ -176,8 +177,8 @@ int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPa
     // From the first message on, the front-end may fail, the second copy's message too.
     try {
         const char* title = AppStrings[AppTitle];
-        lock = platform::AcquireInstanceLock(InstanceMutexName);
-        if (!lock) {
+        if (singleInstance) lock = platform::AcquireInstanceLock(InstanceMutexName);
+        if (singleInstance && !lock) {
             ShowStopMessage(FillIn("%sは現在実行中です。", {title}));
             platform::BringWindowToFrontByTitle(title);
             return WizardAlreadyRunning;

@@ -53,8 +53,10 @@ enum WizardExit : int {
 // the message loop (a handler's exception is shown by the loop, which goes on) is shown
 // in the error box and its one-line reason goes to standard error: WizardFailed.
 // programDir is the directory the wizard treats as its own; empty takes the directory of
-// argument 0, as the Windows program's full path gives it.
-int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir = {});
+// argument 0, as the Windows program's full path gives it. singleInstance: one wizard per
+// user session (the desktop program); the unattended runner guards each base instead.
+int RunWizard(int argc, char** argv, ui::FrontEnd& frontEnd, FirstPageFn firstPage, const std::string& programDir = {},
+              bool singleInstance = true);
 
 // Puts the application shell back as a fresh process has it: every window destroyed,
 // page slots and busy window forgotten, the wizard record at its initial values, no

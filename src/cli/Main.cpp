@@ -27,6 +27,8 @@
 #include "platform/win32/Utf16.h"
 #endif
 #include "ui/headless/HeadlessFrontEnd.h"
+#include "unattended/BaseLock.h"
+#include "unattended/Interruption.h"
 #include "unattended/Unattended.h"
 
 namespace {
@@ -68,12 +70,18 @@ void Usage(std::ostream& out) {
            "  --program-dir DIR        the directory the wizard treats as its own (profile file,\n"
            "                           report log); default: the program's directory\n"
            "Wizard options are those of the wizard itself (/debug, /nonrp, /normalmode, ...).\n"
-           "Exit codes: 0 registered (or inspected, or planned), 1 another copy is running,\n"
-           "2 bad command line, answers or profile file, two bases named, or a change the pages\n"
-           "cannot make (cannot-change), 3 the wizard stopped (the reason is printed). A refused\n"
-           "or stopped run ends with a line \"code: CODE[, key: KEY]\" on standard error (in\n"
-           "JSON: the result's code and key): a stable reason such as base-unreachable or\n"
-           "service-login-refused, and the answers key refused, if one was.\n"
+           "Exit codes: 0 registered (or inspected, or planned), 1 another runner works on the\n"
+           "same base, 2 bad command line, answers or profile file, two bases named, or a change\n"
+           "the pages cannot make (cannot-change), 3 the wizard stopped (the reason is printed),\n"
+           "128 + signal when stopped on request: 130 SIGINT (Ctrl+C), 143 SIGTERM, 129 SIGHUP\n"
+           "(console closed), 141 standard output closed. A stop request before the registration's\n"
+           "login stops at once with nothing sent; after it the run first reaches \"save sys\",\n"
+           "then stops; a second request ends it at once.\n"
+           "Runners for different bases run side by side; /debug logs are VxSysWiz-ADDRESS-PORT.log\n"
+           "(program directory) and QLNSYS-ADDRESS-PORT.LOG (beside the device library).\n"
+           "A refused or stopped run ends with a line \"code: CODE[, key: KEY]\" on\n"
+           "standard error (in JSON: the result's code and key): a stable reason such as\n"
+           "base-unreachable or service-login-refused, and the answers key refused, if one was.\n"
 #ifdef _WIN32
            "Windows: a console program; it prints UTF-8 (a console is switched to code page\n"
            "65001 while it runs). Paths and arguments may hold Japanese on any system.\n"
@@ -227,6 +235,9 @@ int RunCommand(const CommandLine& line, int argc, char** argv, RunReport& report
     if (!PointDeviceLibraryAtBase(answers, target, error))
         return Finish(report, {UnattendedUsage, "refused", "", error, resultcode::TargetConflict});
     report.Target(target);
+    BaseLock lock;
+    if (RunResult busy; !lock.Claim(target, busy)) return Finish(report, busy);
+    NameLogsAfterBase(target);
 
     std::vector<std::string> args{argc > 0 ? argv[0] : "vxsyswiz-cli"};
     args.insert(args.end(), line.wizardOptions.begin(), line.wizardOptions.end());
@@ -288,6 +299,7 @@ void SetUpStandardStreams() {}
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
+    CatchRunnerInterruptions();
     std::vector<std::string> arguments = Arguments(systemArgc, systemArgv);
     std::vector<char*> argumentPointers;
     for (std::string& arg : arguments) argumentPointers.push_back(arg.data());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "link/BaseLink.h"
+#include "link/LinkHost.h"
 #include "platform/Platform.h"
 #include "DeviceLibraries.h"
 #include "state/WizardState.h"
@@ -59,6 +60,10 @@ bool WaitForBase(int seconds, std::string& reason) {
         const uint32_t attempt = platform::TickCount();
         const int64_t left = limitMs - platform::ElapsedMs(start);
         if (left <= 0) break;
+        if (CurrentLinkHost().StopRequested()) {
+            reason = "interrupted";
+            return false;
+        }
         // A base that accepts the connection but is slow with its prompt gets the interval
         // and a little more; one that refuses costs nothing but the interval.
         if (library.Answers(static_cast<int>(std::min<int64_t>(left, 2 * BaseWaitIntervalMs)))) return true;

@@ -12,5 +12,6 @@ constexpr int BaseWaitIntervalMs = 1000;
 // the wizard loads it) whether the base answers at the address the wizard will use,
 // until it does or seconds have passed. The library only connects and waits for the
 // login prompt: nothing is logged in and no command is sent. False, with the reason,
-// when the time passed or the library could not be used.
+// when the time passed or the library could not be used, or when the link's host asks
+// to stop (LinkHost::StopRequested, between two attempts).
 bool WaitForBase(int seconds, std::string& reason);

@@ -32,6 +32,22 @@ bool BringWindowToFrontByTitle(const char* titleUtf8);
 using FrontHandler = bool (*)(const char* titleUtf8);
 void SetBringToFrontHandler(FrontHandler handler);
 
+// ---- Interruption -----------------------------------------------------------------
+// A console program's request to stop: SIGINT, SIGTERM and SIGHUP (Windows: Ctrl+C,
+// Ctrl+Break, the console closed, log-off, shut-down) only record the request; the
+// program stops at its next safe point. A second request ends the process at once with
+// 128 + its signal number. SIGPIPE is ignored: a closed standard output shows as failed
+// writes and as StandardOutputClosed.
+constexpr int InterruptSignalInt = 2;     // SIGINT; Windows: Ctrl+C, Ctrl+Break
+constexpr int InterruptSignalHangUp = 1;  // SIGHUP; Windows: the console closed, log-off, shut-down
+constexpr int InterruptSignalTerm = 15;   // SIGTERM
+constexpr int InterruptSignalPipe = 13;   // SIGPIPE: standard output closed by its reader
+void CatchInterruptions();
+// The signal number of the first request, 0 while there was none.
+int InterruptionSignal();
+// True once the reader of standard output has gone (a pipe closed at its far end).
+bool StandardOutputClosed();
+
 // ---- Time -----------------------------------------------------------------------
 // Millisecond tick counter, 32 bits, wrapping about every 49.7 days.
 uint32_t TickCount();

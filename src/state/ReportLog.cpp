@@ -29,14 +29,23 @@ std::vector<std::string_view> SecretsHeld() {
     return secrets;
 }
 
+std::string& LogName() {
+    static std::string name = AppStrings[AppLogFile];
+    return name;
+}
+
 void WriteEntry(std::string_view first, std::string_view second) {
-    if (platform::AppendExclusive(AppStrings[AppLogFile], first, second)) return;
+    if (platform::AppendExclusive(LogName().c_str(), first, second)) return;
     // Another program holding the file, or no right to write it: the entry must not just
     // vanish from a debug run.
     platform::DebugOutput(std::string("report log entry lost: ") + std::string(first) + std::string(second));
 }
 
 }  // namespace
+
+void SetReportLogName(std::string name) { LogName() = name.empty() ? AppStrings[AppLogFile] : std::move(name); }
+
+const std::string& ReportLogName() { return LogName(); }
 
 std::string MaskSecrets(std::string_view entry) {
     // Occurrences are searched in the unmasked entry, at every position, so overlapping

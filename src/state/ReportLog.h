@@ -9,6 +9,11 @@
 // Heading of every reply entry, "<データ受信>\r\n" in Shift-JIS.
 extern const char ReportHeadingReceived[];
 
+// The report log's file name, relative to the current directory; by default
+// AppStrings[AppLogFile]. Runs working on different bases at once each name their own.
+void SetReportLogName(std::string name);
+const std::string& ReportLogName();
+
 // Appends one entry: the first text, then the second, either may be empty. The file is
 // opened with no sharing for each entry and closed again; an entry that cannot be
 // written is lost to the log and goes to the debug output instead (platform

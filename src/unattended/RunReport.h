@@ -65,6 +65,8 @@ constexpr const char* RegistrationFailed = "registration-failed";
 constexpr const char* WizardStopped = "wizard-stopped";
 constexpr const char* UnexpectedFailure = "unexpected-failure";
 constexpr const char* CannotChange = "cannot-change";
+constexpr const char* AlreadyRunning = "already-running";
+constexpr const char* Interrupted = "interrupted";
 }  // namespace resultcode
 
 // The text mode's closing lines on err: the reason, then "code: CODE[, key: KEY]" as

@@ -14,9 +14,9 @@
 #include "state/WizardState.h"
 #include "ui/Application.h"
 #include "ui/UserInput.h"
-#include "link/BaseWait.h"
 #include "link/Discovery.h"
 #include "unattended/Plan.h"
+#include "unattended/Interruption.h"
 #include "unattended/ProbedBase.h"
 
 // ---- The run ---------------------------------------------------------------------------
@@ -39,6 +39,11 @@ void UnattendedRun::Hook() {
     frontEnd_.OnMessageBox = [this](const ui::headless::MessageBoxRecord& box) { return MessageShown(box); };
     frontEnd_.OnPropertyChanged = [this](ui::Control& c, ui::Property p) { PropertyChanged(c, p); };
     frontEnd_.OnFormShown = [this](ui::Form& form) { FormShown(form); };
+    // The waits of a conversation with the base pump messages: a stop request is taken
+    // there, the way the desktop takes its close request.
+    frontEnd_.OnPump = [this] {
+        if (BaseOperation::Active()) StopWhenInterrupted();
+    };
 }
 
 UnattendedRun::~UnattendedRun() { frontEnd_.ClearScript(); }
@@ -110,22 +115,29 @@ int UnattendedRun::Run(int argc, char** argv, const std::string& programDir) {
         step_ = runstep::WaitForBase;
         // The device library is looked for where the wizard looks for it.
         platform::SetCurrentDir(WizardState.ProgramDir);
-        if (!WaitForBase(waitSeconds_, failure_)) {
+        if (!WaitForBaseUnlessInterrupted(waitSeconds_, failure_)) {
+            if (RunnerInterrupted()) failure_.clear();
+            StopWhenInterrupted();
+            if (interrupted_) return InterruptedExitCode();
             code_ = resultcode::WaitForBaseTimedOut;
             return UnattendedFailed;
         }
         step_ = runstep::StartUp;
     }
+    StopWhenInterrupted();
+    if (interrupted_) return InterruptedExitCode();
     // A run that reads the base and knows the administrator password checks it with that
     // password first: a base holding it logs no refused factory login.
     ProbeAdministratorPasswordFirst(!ReadsSettings()              ? std::string()
                                     : !answers_.AdminPassword.empty() ? answers_.AdminPassword
                                                                       : answers_.Password);
-    const int wizard = RunWizard(argc, argv, frontEnd_, &StartPage, programDir);
+    // Runners for different bases go side by side: each holds its base's lock instead.
+    const int wizard = RunWizard(argc, argv, frontEnd_, &StartPage, programDir, false);
     ProbeAdministratorPasswordFirst({});
     if (wizard == WizardAlreadyRunning) return UnattendedAlreadyRunning;
     // An exception that escaped the start-up or the loop: its reason was shown as a message.
     if (wizard != WizardFailed && (finished_ || inspected_ || planned_)) return UnattendedDone;
+    if (interrupted_) return InterruptedExitCode();
     if (installationIncomplete_ || cannotChange_) return UnattendedUsage;
     if (failure_.empty()) {
         failure_ = lastMessage_.empty() ? "the wizard ended before the registration was complete" : lastMessage_;
@@ -192,6 +204,23 @@ std::string KeyOf(const WizardPage& page, const ui::Control* field) {
 
 }  // namespace
 
+void UnattendedRun::StopWhenInterrupted() {
+    // A run that is ending for a reason of its own ends with that reason.
+    if (interrupted_ || !failure_.empty() || !RunnerInterrupted()) return;
+    // From the registration's login to the saving: asked again at the next pump.
+    if (UninterruptibleStretch::Active()) return;
+    interrupted_ = true;
+    failure_ = "interrupted";
+    code_ = resultcode::Interrupted;
+    key_.clear();
+    // Outside a conversation with the base Idle ends the wizard; inside one, the cancel
+    // question's Yes lets the conversation stop at its next step, closing what it opened.
+    if (!BaseOperation::Active()) return;
+    answeringCloseRequest_ = true;
+    ConfirmCancel();
+    answeringCloseRequest_ = false;
+}
+
 void UnattendedRun::EndWizard() {
     // Never under a base operation (Idle comes back once it is over).
     if (!BaseOperation::Active()) CloseHostWindow();
@@ -236,6 +265,10 @@ void UnattendedRun::PropertyChanged(ui::Control& control, ui::Property property)
 }
 
 ui::ModalResult UnattendedRun::MessageShown(const ui::headless::MessageBoxRecord& box) {
+    if (box.Buttons == ui::MsgButtons::YesNo && answeringCloseRequest_) {  // the stop request's own question
+        report_.Message(KindOf(box.Icon), box.Text, "yes");
+        return ui::ModalResult::Yes;
+    }
     if (box.Buttons == ui::MsgButtons::YesNo) {  // never cancel the wizard
         report_.Message(KindOf(box.Icon), box.Text, "no");
         return ui::ModalResult::No;
@@ -267,6 +300,7 @@ void UnattendedRun::ModalShown(ui::Form& form) {
 }
 
 bool UnattendedRun::Idle() {
+    StopWhenInterrupted();
     ui::Application& app = ui::App();
     if (ui::Form* modal = app.ModalForm()) {
         // A dialog left open (a refused entry): give up on it.

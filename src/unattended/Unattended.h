@@ -28,6 +28,7 @@ enum UnattendedExit : int {
     UnattendedAlreadyRunning = 1,
     UnattendedUsage = 2,        // bad command line, answers or profile file
     UnattendedFailed = 3,       // the wizard stopped before the end
+    // A stop request (signal, closed standard output): 128 + the signal, see Interruption.h.
 };
 
 // Where a run is, as its events and its result name it.
@@ -94,6 +95,8 @@ private:
     const char* CodeFromStep() const;
     // Ends the wizard as the cancel question's Yes would, without asking.
     void EndWizard();
+    // Takes a stop request (Interruption.h) at a safe point: the run ends "interrupted".
+    void StopWhenInterrupted();
 
     void OnStart(TfrmStart& page);
     void OnSecurity(TfrmBaseSecurity& page);
@@ -141,4 +144,6 @@ private:
     bool inspected_ = false;
     bool finished_ = false;
     bool installationIncomplete_ = false;  // the service account could not be used
+    bool interrupted_ = false;             // stopped by a stop request
+    bool answeringCloseRequest_ = false;   // the cancel question asked for a stop request
 };

@@ -70,6 +70,17 @@ public:
         pid_ = -1;
         return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    void Signal(int signal) const {
+        if (pid_ > 0) kill(pid_, signal);
+    }
+    // Waits up to a minute for the text on standard output.
+    bool Printed(const std::string& text) const {
+        for (int i = 0; i < 600; ++i) {
+            if (Out().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     std::string Out() const { return support::ReadWholeFile(dir_ / "stdout"); }
     std::string Err() const { return support::ReadWholeFile(dir_ / "stderr"); }
 
@@ -386,15 +397,17 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
         {"the runner in the folder", (folder / "vxsyswiz-cli").string(), {"--inspect", "/debug"}},
         {"--program-dir", VARNOX_CLI_PATH, {"--inspect", "/debug", "--program-dir", folder.string()}},
     };
+    // The debug logs are named after the base the environment names (its address).
     for (const Case& c : cases) {
-        fs::remove(folder / "VxSysWiz.log");
-        fs::remove(folder / "QLNSYS.LOG");
+        fs::remove(folder / "VxSysWiz-127.0.0.1.log");
+        fs::remove(folder / "QLNSYS-127.0.0.1.LOG");
         CliProcess cli(dir_.Path(), c.args, "", c.program);
         EXPECT_EQ(cli.Wait(), 0) << c.what << "\n" << cli.Out() << cli.Err();
         EXPECT_NE(cli.Out().find("administrator password: not set\n"), std::string::npos) << c.what << "\n" << cli.Out();
-        EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz.log").find("-------- Report Log Start"), std::string::npos)
+        EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz-127.0.0.1.log").find("-------- Report Log Start"),
+                  std::string::npos)
             << c.what;
-        EXPECT_TRUE(fs::exists(folder / "QLNSYS.LOG")) << c.what;
+        EXPECT_TRUE(fs::exists(folder / "QLNSYS-127.0.0.1.LOG")) << c.what;
     }
     const std::vector<std::string> logins = base_.ReadTranscript().Values(support::TranscriptRecord::Kind::Login);
     // The probe's two logins, then the runner's own reading of the WAN and ATM entries.
@@ -655,6 +668,162 @@ TEST_F(CliTest, PasswordAndNameOnABaseWithAnAdministratorPassword) {
             EXPECT_TRUE(probed.contains("atm") && probed["atm"].is_null()) << probed.dump();
         }
     }
+}
+
+// Administrators register many bases at once from one machine, all as one user: runners
+// for different bases go side by side, each with a debug log of its own; a second runner
+// for a base that one is already working on is refused, naming the base.
+TEST_F(CliTest, RunnersForDifferentBasesGoSideBySideAndOneBaseTakesOneRunner) {
+    constexpr int Count = 4;
+    std::vector<std::unique_ptr<support::SimulatedBase>> bases;
+    std::vector<std::unique_ptr<CliProcess>> runners;
+    for (int i = 0; i < Count; ++i) {
+        const fs::path dir = dir_.Path() / ("run-" + std::to_string(i));
+        fs::create_directories(dir);
+        bases.push_back(std::make_unique<support::SimulatedBase>(dir / "base"));
+        ASSERT_TRUE(bases.back()->Start({"--service-account", "svc:svcpw", "--restart-seconds", "1"}));
+        setenv("VARNOX_BASE_PORT", std::to_string(bases.back()->Port()).c_str(), 1);
+        runners.push_back(std::make_unique<CliProcess>(
+            dir, Args({"--json", "--answers", "-", "/debug"}),
+            "[Answers]\nPassword=Good9Word\nDeviceName=Office-" + std::to_string(i) + "\nLine=lan\n"));
+    }
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE("base " + std::to_string(i));
+        EXPECT_EQ(runners[i]->Wait(), 0) << runners[i]->Out() << runners[i]->Err();
+        EXPECT_NE(bases[i]->StateText().find("name=Office-" + std::to_string(i) + "\n"), std::string::npos);
+        const std::string tag = "127.0.0.1-" + std::to_string(bases[i]->Port());
+        const std::string log = support::ReadWholeFile(dir_.Path() / ("VxSysWiz-" + tag + ".log"));
+        // One run's entries only: one start line, this base's name and no other's.
+        EXPECT_EQ(log.find("Report Log Start"), log.rfind("Report Log Start")) << log;
+        EXPECT_NE(log.find("Report Log Start"), std::string::npos);
+        for (int other = 0; other < Count; ++other)
+            EXPECT_EQ(log.find("Office-" + std::to_string(other)) != std::string::npos, other == i) << other;
+        const fs::path trace = fs::path(VARNOX_BIN_DIR) / ("QLNSYS-" + tag + ".LOG");
+        EXPECT_TRUE(fs::exists(trace));
+        fs::remove(trace);
+    }
+    EXPECT_FALSE(fs::exists(dir_.Path() / "VxSysWiz.log"));
+
+    // The first runner holds its base while it waits for it to come up.
+    const int port = FreePort();
+    setenv("VARNOX_BASE_PORT", std::to_string(port).c_str(), 1);
+    const fs::path firstDir = dir_.Path() / "first", secondDir = dir_.Path() / "second";
+    fs::create_directories(firstDir);
+    fs::create_directories(secondDir);
+    CliProcess first(firstDir, Args({"--inspect", "--json", "--wait-for-base", "60"}));
+    ASSERT_TRUE(first.Printed("\"target\""));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CliProcess second(secondDir, Args({"--inspect", "--json"}));
+    ASSERT_EQ(second.Wait(), 1) << second.Out() << second.Err();
+    const std::vector<json> events = Events(second.Out());
+    ExpectFramed(events, 1, "already-running");
+    EXPECT_EQ(events.back().value("code", ""), "already-running");
+    EXPECT_NE(events.back().value("reason", "").find("127.0.0.1 port " + std::to_string(port)), std::string::npos)
+        << events.back().dump();
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Wait(), 130) << first.Out() << first.Err();
+}
+
+// A stop request (a signal) is taken as the desktop takes its close request: before the
+// registration logs in the run stops with nothing sent; once logged in it goes on to the
+// saving of the settings, then stops in the restart wait. Every way ends with a result
+// (outcome stopped, code interrupted) and 128 + the signal; a second signal ends at once.
+TEST_F(CliTest, AStopRequestIsTakenAtTheNextSafePoint) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> base;
+        std::string printedFirst;  // the signal is sent once this is on standard output
+        int signal;
+        bool twice;                // a second signal right after the first
+        bool saved;                // the base holds the new password and name, saved
+    };
+    const Case cases[] = {
+        {"while the probe waits for the base's replies", {"--reply-delay-ms", "400"}, "\"target\"", SIGTERM, false,
+         false},
+        {"during the registration's commands", {"--fault", "sys name=delay:3000"}, "装置名の登録", SIGTERM, false, true},
+        {"during the restart wait", {"--restart-seconds", "60"}, "再起動待ち", SIGHUP, false, true},
+        {"twice during the registration's commands", {"--fault", "sys name=delay:3000"}, "装置名の登録", SIGINT, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir{"varnox-cli-stop"};
+        support::SimulatedBase base{dir.Path() / "base"};
+        std::vector<std::string> options{"--service-account", "svc:svcpw"};
+        options.insert(options.end(), c.base.begin(), c.base.end());
+        ASSERT_TRUE(base.Start(options));
+        setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
+        CliProcess cli(dir.Path(), Args({"--json", "--answers", "-"}),
+                       "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n");
+        ASSERT_TRUE(cli.Printed(c.printedFirst)) << cli.Out() << cli.Err();
+        if (c.printedFirst == "\"target\"") std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const auto signalled = std::chrono::steady_clock::now();
+        cli.Signal(c.signal);
+        if (c.twice) {
+            // Apart: the kernel merges a second signal still pending with the first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cli.Signal(c.signal);
+        }
+        ASSERT_EQ(cli.Wait(), 128 + c.signal) << cli.Out() << cli.Err();
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30));
+
+        const std::vector<std::string> lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+        const bool savedSent = std::find(lines.begin(), lines.end(), "save sys") != lines.end();
+        EXPECT_EQ(savedSent, c.saved) << base.TranscriptText();
+        EXPECT_EQ(base.StateText().find("name=Office-1\n") != std::string::npos, c.saved) << base.StateText();
+        if (!c.saved && !c.twice) {
+            for (const std::string& line : lines) EXPECT_EQ(line.rfind("sys ", 0), std::string::npos) << line;
+        }
+        const std::vector<json> events = Events(cli.Out());
+        if (c.twice) {
+            EXPECT_TRUE(OfType(events, "result").empty()) << cli.Out();
+            continue;
+        }
+        ExpectFramed(events, 128 + c.signal, "stopped");
+        if (events.empty()) continue;
+        EXPECT_EQ(events.back().value("code", ""), "interrupted") << events.back().dump();
+        EXPECT_EQ(events.back().value("reason", ""), "interrupted");
+        const std::string step = events.back().value("step", "");
+        EXPECT_EQ(step == "registration", c.saved) << events.back().dump();
+        EXPECT_FALSE(step.empty());
+        EXPECT_NE(cli.Err().find("code: interrupted"), std::string::npos) << cli.Err();
+    }
+}
+
+// A reader that has gone (a closed pipe, "| head -c0") neither kills the runner nor lets
+// it go on unseen: the run stops before the base is changed, with its result on standard
+// error, as text and as JSON.
+TEST_F(CliTest, AClosedStandardOutputStopsTheRunCleanly) {
+    ASSERT_TRUE(StartBase({}));
+    for (const bool inJson : {true, false}) {
+        SCOPED_TRACE(inJson ? "json" : "text");
+        std::ofstream(dir_.Path() / "stdin") << "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n";
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        close(pipeEnds[0]);
+        std::vector<std::string> all{VARNOX_CLI_PATH, "--answers", "-", "--program-dir", dir_.Path().string()};
+        if (inJson) all.push_back("--json");
+        std::vector<char*> argv;
+        for (std::string& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, (dir_.Path() / "stdin").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_.Path() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+        const std::string err = support::ReadWholeFile(dir_.Path() / "stderr");
+        EXPECT_NE(err.find("vxsyswiz-cli: code: interrupted"), std::string::npos) << err;
+    }
+    EXPECT_EQ(base_.StateText().find("Office-1"), std::string::npos) << base_.StateText();
 }
 
 }  // namespace
