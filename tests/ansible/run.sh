@@ -76,13 +76,13 @@ unset VARNOX_BASE_ADDRESS VARNOX_BASE_PORT
 e2e_show_on_failure "$work/*.sim.log"
 
 # inventory FILE [HOST WRONG-PASSWORD]: the eight hosts, one of them given a wrong
-# administrator password.
+# administrator password (as both the base's password and the one wanted).
 inventory() {
   {
     echo "[bases]"
     for host in "${hosts[@]}"; do
       line="$host ansible_connection=local base_port=${port[$host]}"
-      [ "$host" != "${2:-}" ] || line+=" base_admin_password=$3"
+      [ "$host" != "${2:-}" ] || line+=" base_password=$3 base_admin_password=$3"
       echo "$line"
     done
     echo "[bases:vars]"
@@ -145,7 +145,7 @@ pass "base_info read all eight bases (device name VARNOX, changed: false), reads
 # First run: every base is registered.
 playbook first site.yml
 [ $rc -eq 0 ] || { cat "$work/first.out"; fail "the first run failed (exit $rc)"; }
-[ "$(report first 'sorted(h for h, r in results.items() if r["changed"] and not r.get("failed"))')" = \
+[ "$(report first 'sorted(h for h, r in results.items() if r["changed"])')" = \
   "$(report first 'sorted(results)')" ] && [ "$(report first 'len(results)')" = 8 ] ||
   { cat "$work/first.out"; fail "the first run did not change all eight bases"; }
 [ "$(report first 'set(r["outcome"] for r in results.values())')" = "{'registered'}" ] ||
@@ -187,13 +187,17 @@ inventory "$work/hosts" b5 Wrong99
 mark_transcripts
 playbook wrong site.yml
 [ $rc -eq 2 ] || { cat "$work/wrong.out"; fail "the run with a wrong password ended with exit $rc (want 2: a host failed)"; }
-[ "$(report wrong 'sorted(h for h, r in results.items() if r.get("failed"))')" = "['b5']" ] ||
+# (The tree callback leaves out "failed": the recap counts it.)
+[ "$(sed -n 's/^\(b[0-9]\) *:.* failed=[1-9].*/\1/p' "$work/wrong.out" | tr '\n' ' ')" = "b5 " ] ||
   { cat "$work/wrong.out"; fail "not b5 alone failed"; }
-[ "$(report wrong '(results["b5"]["code"], results["b5"]["key"])')" = "('admin-password-refused', 'AdminPassword')" ] ||
-  { cat "$work/wrong.out"; fail "b5's failure does not name the code and key"; }
+# The base refuses the password, which the pages could not change: refused before
+# anything is sent.
+[ "$(report wrong '(results["b5"]["outcome"], results["b5"]["code"], results["b5"]["key"])')" = "('refused', 'cannot-change', 'Password')" ] ||
+  { cat "$work/wrong.out"; fail "b5's failure does not name the outcome, code and key"; }
 report wrong 'results["b5"]["msg"]' | grep -q 'administrator password' || fail "b5's message: $(report wrong 'results["b5"]["msg"]')"
-[ "$(report wrong 'sorted(h for h, r in results.items() if r.get("outcome") == "unchanged" and not r.get("failed"))')" = \
+[ "$(report wrong 'sorted(h for h, r in results.items() if r.get("outcome") == "unchanged")')" = \
   "['b1', 'b2', 'b3', 'b4', 'b6', 'b7', 'b8']" ] || { cat "$work/wrong.out"; fail "the other bases did not succeed"; }
+reads_only "the run with a wrong password"
 pass "a wrong administrator password fails b5 alone: $(report wrong 'results["b5"]["msg"]')"
 
 # No password anywhere Ansible wrote.
