@@ -17,7 +17,8 @@
 #   /etc/varnox/            VARNOX.INI (service account, provider profiles): made by the
 #                           maintainer scripts from /usr/share/varnox-wizard/VARNOX.INI,
 #                           QLNSYS.INI (the base's address): a conffile
-#   /usr/share/...          desktop entry, AppStream metainfo, icons, manual pages, documents
+#   /usr/share/...          desktop entry, AppStream metainfo, icons, manual pages, documents,
+#                           the Ansible collection (ansible/collections/ansible_collections/varnox/base)
 #
 # On Windows the install tree is the flat folder of the ZIP and the MSI.
 include(GNUInstallDirs)
@@ -232,6 +233,15 @@ function(varnox_finish_packaging)
   # The man page points scripts here for the fields of --json's events.
   install(FILES ${out}/runner-events.md.gz DESTINATION ${doc} COMPONENT wizard)
 
+  # The Ansible collection varnox.base, where Debian's ansible-core looks for collections
+  # of the system (no ANSIBLE_COLLECTIONS_PATH needed). Its modules run vxsyswiz-cli on the
+  # managed host; they are read by Ansible, never run by themselves (no execute bit). Its
+  # licence and read-me stay out: the package's copyright file and docs/ansible.md (in
+  # the read-me) say the same, and Debian keeps documents in /usr/share/doc.
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/ansible/ansible_collections/varnox/base
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections/ansible_collections/varnox COMPONENT wizard
+          PATTERN __pycache__ EXCLUDE PATTERN *.pyc EXCLUDE PATTERN LICENSE EXCLUDE PATTERN README.md EXCLUDE)
+
   # ---- CPack -----------------------------------------------------------------------------
   # The paths above are fixed when the build is configured; a Debian package needs them
   # under /usr and /etc (the linux presets install there).
@@ -266,6 +276,8 @@ function(varnox_finish_packaging)
   # What dpkg-shlibdeps cannot see: the maintainer scripts ask their questions through
   # debconf; the desktop program draws with the IPA fonts.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "debconf (>= 0.5) | debconf-2.0")
+  # The Ansible collection is used from a control node that has Ansible.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core")
   if(desktop)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-ipafont-gothic")
   endif()

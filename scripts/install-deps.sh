@@ -17,6 +17,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
   orca  # the screen-reader walk (tests/gtk/run.sh orca): Orca's own speech, read from its log
   lintian wixl msitools
+  ansible-core  # the Ansible collection's test (tests/ansible/run.sh)
   debconf po-debconf appstream desktop-file-utils  # the Debian package: its questions and validators
   clang libclang-rt-dev  # the asan preset: clang, its libFuzzer and sanitizer runtimes
 )

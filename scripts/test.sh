@@ -76,6 +76,9 @@ step "linux tests, rest" finish "$linux_tests" build/linux-tests.log
 # time. Run directly: a skip (exit 77) here would hide a missing piece.
 step "linux desktop end to end (vxsyswiz under Xvfb)" ./tests/gtk/run.sh
 step "linux desktop off the path and dead ends" bash -c './tests/gtk/offpath.sh && ./tests/gtk/deadends.sh'
+# Eight simulated bases set at once by Ansible's playbook (the collection varnox.base).
+# Run directly: a skip (exit 77) here would hide a missing piece.
+step "ansible collection (eight bases at once)" ./tests/ansible/run.sh
 # The link's open thread under ThreadSanitizer: the link's and the pages' unit tests only.
 step "tsan build and tests: link and pages" bash -c 'cmake --preset tsan >/dev/null && cmake --build --preset tsan -j "$1" && ctest --preset tsan' _ "$jobs"
 # Likewise the asan tests beside the Windows build.

@@ -76,6 +76,8 @@ dpkg-deb -c "$deb" >"$work/listing"
 awk '{print $6}' "$work/listing" | sed 's,^\./,/,; s,/$,,' | grep -v '^$' >"$work/contents"
 desktop=0
 grep -qx /usr/share/applications/vxsyswiz.desktop "$work/contents" && desktop=1
+# The Ansible collection, where Debian's ansible-core finds it.
+collection=/usr/share/ansible/collections/ansible_collections/varnox/base
 expected=(
   /usr/bin/vxsyswiz-cli /usr/bin/varnox-basesim /usr/bin/varnox-scramble
   /usr/libexec/vxsyswiz/vxsyswiz-cli /usr/libexec/vxsyswiz/libqlnsys.so /usr/libexec/vxsyswiz/libvxstat.so
@@ -84,6 +86,8 @@ expected=(
   /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.Debian.gz /usr/share/doc/$package/runner-events.md.gz
   /usr/share/man/man1/vxsyswiz-cli.1.gz /usr/share/man/man1/varnox-basesim.1.gz
   /usr/share/man/man1/varnox-scramble.1.gz
+  $collection/galaxy.yml $collection/plugins/modules/base.py $collection/plugins/modules/base_info.py
+  $collection/plugins/module_utils/runner.py
 )
 [ $desktop -eq 1 ] && expected+=(
   /usr/bin/vxsyswiz /usr/libexec/vxsyswiz/vxsyswiz
@@ -102,7 +106,7 @@ for name in "${programs[@]}"; do
     fail "/usr/bin/$name is not a link to ../libexec/vxsyswiz/$name"
 done
 # Nothing outside the package's own places (no headers, no static libraries, no tests).
-stray=$(grep -v -E '^/(etc|etc/varnox(/QLNSYS\.INI)?|usr|usr/bin(/[^/]+)?|usr/libexec|usr/libexec/vxsyswiz(/[^/]+)?|usr/share|usr/share/(doc|man|man/man1|applications|icons|metainfo)|usr/share/'"$package"'(/VARNOX\.INI)?|usr/share/doc/'"$package"'(/.*)?|usr/share/man/man1/[^/]+\.1\.gz|usr/share/applications/vxsyswiz\.desktop|usr/share/metainfo/example\.varnox\.vxsyswiz\.metainfo\.xml|usr/share/icons/hicolor(/[0-9x]+(/apps(/vxsyswiz\.png)?)?)?)$' \
+stray=$(grep -v -E '^/(etc|etc/varnox(/QLNSYS\.INI)?|usr|usr/bin(/[^/]+)?|usr/libexec|usr/libexec/vxsyswiz(/[^/]+)?|usr/share|usr/share/(doc|man|man/man1|applications|icons|metainfo)|usr/share/'"$package"'(/VARNOX\.INI)?|usr/share/doc/'"$package"'(/.*)?|usr/share/man/man1/[^/]+\.1\.gz|usr/share/applications/vxsyswiz\.desktop|usr/share/metainfo/example\.varnox\.vxsyswiz\.metainfo\.xml|usr/share/icons/hicolor(/[0-9x]+(/apps(/vxsyswiz\.png)?)?)?|usr/share/ansible(/collections(/ansible_collections(/varnox(/base(/.*)?)?)?)?)?)$' \
   "$work/contents" || true)
 [ -z "$stray" ] || fail "unexpected files in the package: $stray"
 dpkg-deb -e "$deb" "$work/control"
@@ -212,6 +216,26 @@ register() {
 }
 register cli "$service_id" "$service_pw"
 pass "installed vxsyswiz-cli registered the installed simulator with the installed account, no hand edit ($(grep -c '^ \* ' "$work/cli.out") progress lines)"
+
+# Debian's ansible-core finds the installed collection by itself, and its base_info runs
+# the installed vxsyswiz-cli with the installed account.
+if command -v ansible >/dev/null; then
+  start_sim ansible --service-account "$service_id:$service_pw" --modem internal
+  port=$VARNOX_BASE_PORT
+  (
+    unset ANSIBLE_COLLECTIONS_PATH ANSIBLE_COLLECTIONS_PATHS VARNOX_BASE_ADDRESS VARNOX_BASE_PORT
+    export ANSIBLE_HOME=$work/ansible-home ANSIBLE_LOCAL_TEMP=$work/ansible-tmp ANSIBLE_PYTHON_INTERPRETER=/usr/bin/python3
+    cd /
+    ansible-doc varnox.base.base >"$work/ansible-doc.txt" 2>&1 &&
+      grep -q "$collection/plugins/modules/base.py" "$work/ansible-doc.txt" &&
+      ansible localhost -c local -m varnox.base.base_info -a "address=127.0.0.1 port=$port" >"$work/ansible-info.out" 2>&1
+  ) || { cat "$work/ansible-doc.txt" "$work/ansible-info.out" 2>/dev/null; fail "the installed collection: ansible-doc or base_info"; }
+  stop_sim
+  grep -q '"device_name": "VARNOX"' "$work/ansible-info.out" || { cat "$work/ansible-info.out"; fail "base_info did not read the base"; }
+  pass "Debian's ansible-core finds the installed collection; base_info read a base with the installed runner"
+else
+  echo "(ansible-core is not installed: the installed collection is not tried)"
+fi
 
 if [ $desktop -eq 1 ]; then
   e2e_need_tools Xvfb xdotool
