@@ -71,4 +71,61 @@ Label* NamingLabel(Control& input) {
     return before.nearestShown;
 }
 
+bool IsStatusLine(const Label& label) {
+    const Control* parent = label.Parent();
+    if (!parent) return false;
+    const Rect r = label.Bounds();
+    for (auto& sibling : parent->Children()) {
+        const auto* bevel = dynamic_cast<const Bevel*>(sibling.get());
+        if (!bevel || bevel->Shape() != BevelShape::Frame) continue;
+        const Rect b = bevel->Bounds();
+        if (r.Left >= b.Left && r.Top >= b.Top && r.Left + r.Width <= b.Left + b.Width &&
+            r.Top + r.Height <= b.Top + b.Height)
+            return true;
+    }
+    return false;
+}
+
+bool IsHeading(const Label& label) { return label.GetFont().Bold && !label.FocusControl(); }
+
+bool HasFocusable(const Control& root) {
+    for (auto& child : root.Children())
+        if (child->Focusable() || HasFocusable(*child)) return true;
+    return false;
+}
+
+namespace {
+
+bool Shown(const Control& c) {
+    for (const Control* p = &c; p; p = p->Parent())
+        if (!p->Visible()) return false;
+    return true;
+}
+
+bool ExplainsWindow(const Label& label, const Form& form, bool telling) {
+    if (label.FocusControl() || !Shown(label) || !ShowsText(label)) return false;
+    const Control* parent = label.Parent();
+    if (!parent || (parent != &form && parent->Parent() != &form)) return false;
+    return !IsStatusLine(label) || telling;
+}
+
+template <class F>
+void EachControl(Control& root, F&& fn) {
+    fn(root);
+    for (auto& child : root.Children()) EachControl(*child, fn);
+}
+
+}  // namespace
+
+std::vector<Label*> ExplainingLabels(Form& form) {
+    const bool telling = !HasFocusable(form);
+    std::vector<Label*> out;
+    for (bool headings : {true, false})
+        EachControl(form, [&](Control& c) {
+            auto* label = dynamic_cast<Label*>(&c);
+            if (label && IsHeading(*label) == headings && ExplainsWindow(*label, form, telling)) out.push_back(label);
+        });
+    return out;
+}
+
 }  // namespace ui

@@ -39,6 +39,49 @@ a11y_reading_order() {  # a11y_reading_order NAME CAPTION...
   done
 }
 
+# The window is read as a dialog (the role of its client object) whose description holds
+# every text of the list (a glob each), in that order: what a screen reader reads after
+# the title when the window appears.
+a11y_dialog() {  # a11y_dialog NAME TEXT...
+  local name=$1 out=$work/a11y-$1.txt description pattern=''
+  shift
+  grep -qx 'role dialog' "$out" || fail "$name: the window is not a dialog: $(grep '^role' "$out") ($out)"
+  description=$(sed -n 's/^description //p' "$out")
+  for text in "$@"; do pattern+="*$text"; done
+  # shellcheck disable=SC2053  # the texts are patterns
+  [[ $description == $pattern* ]] || fail "$name: the description '$description' lacks, in order: $* ($out)"
+}
+
+# What a screen reader is told of the wizard's windows while they change, heard by a
+# WinEvent hook of its own (a11ywalk --events): into $work/a11y-events.txt.
+a11y_listen() {  # a11y_listen SECONDS
+  wine "$win_bin/a11ywalk.exe" --events "$1" >"$work/a11y-events.raw" 2>&1 &
+  a11y_listener=$!
+  local i
+  for i in $(seq 100); do
+    grep -q '^listening' "$work/a11y-events.raw" 2>/dev/null && return
+    sleep 0.2
+  done
+  fail "the event listener did not start ($work/a11y-events.raw)"
+}
+a11y_heard() {  # a11y_heard: the events so far, in $work/a11y-events.txt
+  tr -d '\r' <"$work/a11y-events.raw" >"$work/a11y-events.txt"
+}
+# The events, each a line's glob, were heard in this order.
+a11y_events() {  # a11y_events LINE...
+  local line at=0 i
+  local -a heard
+  a11y_heard
+  mapfile -t heard <"$work/a11y-events.txt"
+  for line in "$@"; do
+    i=$at
+    # shellcheck disable=SC2053  # the expected line is a pattern
+    while [ "$i" -lt ${#heard[@]} ] && [[ ${heard[i]} != $line ]]; do i=$((i + 1)); done
+    [ "$i" -lt ${#heard[@]} ] || fail "not heard (after event $at): '$line' ($work/a11y-events.txt)"
+    at=$((i + 1))
+  done
+}
+
 # The inputs, from the top of the window down, and their names: "CLASS NAME" each, the
 # name a glob pattern (a long explanation is given by its start).
 a11y_inputs() {  # a11y_inputs NAME "CLASS NAME"...
@@ -68,11 +111,13 @@ test_a11y() {
   a11y_reading_order start 'VARNOXベース基本設定ウィザードを開始します' 'STEP 1/7' 'これから、お使いのVARNOXベースの基本設定を開始します。' \
     '次へ(&N) >' 'キャンセル'
   a11y_inputs start
+  a11y_dialog start 'VARNOXベース基本設定ウィザードを開始します' 'STEP 1/7' 'これから、お使いのVARNOXベースの基本設定を開始します。'
   key Return
   w=$(wait_active "$security" 60)
   a11y_walk security "$security"
   a11y_reading_order security 'VARNOXベースのセキュリティ設定を行います' 'STEP 2/7' '管理者用パスワード(&W)' '装置名(&M)' '次へ(&N) >'
   a11y_inputs security 'Edit 管理者用パスワード(W)' 'Edit 装置名(M)'
+  a11y_dialog security 'VARNOXベースのセキュリティ設定を行います' 'STEP 2/7'
   type_text Secret12
   key alt+m                        # the name's label takes the focus to its field
   type_text VxA11y
@@ -91,6 +136,7 @@ test_a11y() {
   a11y_texts adsl 'STEP 5/7' 'ご利用のADSL事業者(&D)' '設定名(&M)' '通信方式(動作モード)' 'PPPoA(&A)' 'PPPoE(&E)' \
     'カプセル化方式' 'PVCのVCI値(&C)' 'PVCのVPI値(&I)'
   a11y_inputs adsl 'ComboBox ご利用のADSL事業者(D)' 'Edit 設定名(M)' 'Edit PVCのVCI値(C)' 'Edit PVCのVPI値(I)'
+  a11y_dialog adsl 'STEP 5/7'
   key Return
   w=$(wait_active '設定内容の登録' 20)
   a11y_walk confirmation '設定内容の登録'
@@ -116,11 +162,17 @@ test_a11y() {
   start_sim a11y-prompt --admin-password Admin99 --reply-delay-ms 1000
   start_wizard a11y-prompt
   w=$(start_page)
+  a11y_listen 90
   key Return
   wait_window "$title" 20 small >/dev/null
   a11y_walk busy "$title"   # read while the base is asked: the program answers
   a11y_texts busy 'VARNOXにアクセスしています。'
+  # A dialog described by its notice and status line, each new status spoken as it comes
+  # (the name of the status line changes, a live region changes, so does the description).
+  a11y_dialog busy 'VARNOXにアクセスしています。'
   wait_active "$security" 60 >/dev/null
+  a11y_events "event dialogstart $title" 'event namechange Static client 設定値の取得' \
+    'event liveregion Static 設定値の取得' "event description $title: *設定値の取得*" "event dialogstart $security"
   key alt+n
   wait_active '接続回線の選択' 20 >/dev/null
   key alt+n
@@ -133,9 +185,12 @@ test_a11y() {
   a11y_walk prompt "$title"
   a11y_texts prompt 'パスワード(&P)' 'OK' 'キャンセル'
   a11y_inputs prompt 'Edit パスワード(P)'
+  a11y_dialog prompt '?*'
   key Escape
   wait_gone "$box" 10
   cancel_with_yes a11y-prompt "$w"
+  kill "$a11y_listener" 2>/dev/null || true
+  wait "$a11y_listener" 2>/dev/null || true
   stop_sim
-  pass "screen reader: every input named by its label, every caption readable, on every page"
+  pass "screen reader: every window a dialog described by its texts, every input named by its label, every caption readable, the busy window's status spoken"
 }

@@ -12,6 +12,20 @@
 //                            the system's object it stands for (IOleWindow, IEnumVARIANT)
 //   unanswered: ...          a window did not answer (the program was not processing its
 //                            messages)
+//   role ROLE                the role of the window's client object: "dialog", or the
+//                            number of another role
+//   description TEXT         its description (the lines joined by spaces)
+//
+// "a11ywalk --events SECONDS" listens instead, that long, for what a screen reader is
+// told of the wizard's windows (an out-of-context WinEvent hook, as screen readers hook
+// them), and prints each event as it comes:
+//
+//   event dialogstart TITLE  a form appeared as a dialog (dialogend: went)
+//   event show TITLE         a form's window was shown
+//   event namechange CLASS OBJECT TEXT     a window's name changed (OBJECT: window or
+//                            client), with its text now
+//   event liveregion CLASS TEXT            a live region changed, with its text now
+//   event description TITLE: TEXT          a form's description changed, as it is now
 //
 // The name of an input is what the accessibility proxy of Windows makes of the window:
 // the text of the static label just before it in the window order (accelerator marks
@@ -179,6 +193,106 @@ std::string HiddenInterfaces(HWND hwnd, IAccessible* own) {
     return hidden;
 }
 
+// The role and description of the window's client object, as "role" and "description"
+// lines.
+std::vector<std::string> DialogLines(HWND hwnd) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {"role none"};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role;
+    VariantInit(&role);
+    std::vector<std::string> lines;
+    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+        lines.push_back(role.lVal == ROLE_SYSTEM_DIALOG ? "role dialog" : "role " + std::to_string(role.lVal));
+    else
+        lines.push_back("role none");
+    VariantClear(&role);
+    BSTR description = nullptr;
+    if (object->get_accDescription(self, &description) == S_OK && description)
+        lines.push_back("description " + OneLine(std::wstring(description, SysStringLen(description))));
+    SysFreeString(description);
+    object->Release();
+    return lines;
+}
+
+// ---- Listening ----------------------------------------------------------------------------
+
+// One of the wizard's windows (its top-level window is one of its forms).
+bool OfWizard(HWND hwnd) {
+    HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    return root && ClassOf(root) == L"VxForm";
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (!OfWizard(hwnd)) return;
+    const bool topLevel = GetAncestor(hwnd, GA_ROOT) == hwnd;
+    const std::string title = OneLine(TextOf(GetAncestor(hwnd, GA_ROOT)));
+    const std::string cls = Utf8(ClassOf(hwnd));
+    switch (event) {
+    case EVENT_SYSTEM_DIALOGSTART: Say("event dialogstart " + title); return;
+    case EVENT_SYSTEM_DIALOGEND: Say("event dialogend " + title); return;
+    case EVENT_OBJECT_SHOW:
+        if (topLevel && object == OBJID_WINDOW) Say("event show " + title);
+        return;
+    case EVENT_OBJECT_NAMECHANGE:
+        if (object == OBJID_WINDOW || object == OBJID_CLIENT)
+            Say("event namechange " + cls + (object == OBJID_WINDOW ? " window " : " client ") + OneLine(TextOf(hwnd)));
+        return;
+    case 0x8019:  // EVENT_OBJECT_LIVEREGIONCHANGED
+        Say("event liveregion " + cls + " " + OneLine(TextOf(hwnd)));
+        return;
+    case EVENT_OBJECT_DESCRIPTIONCHANGE: {
+        if (!topLevel) return;
+        IAccessible* source = nullptr;
+        VARIANT which;
+        VariantInit(&which);
+        if (FAILED(AccessibleObjectFromEvent(hwnd, DWORD(object), DWORD(child), &source, &which)) || !source) return;
+        BSTR description = nullptr;
+        std::string text;
+        if (source->get_accDescription(which, &description) == S_OK && description)
+            text = OneLine(std::wstring(description, SysStringLen(description)));
+        SysFreeString(description);
+        VariantClear(&which);
+        source->Release();
+        Say("event description " + title + ": " + text);
+        return;
+    }
+    default: return;
+    }
+}
+
+int Listen(DWORD seconds) {
+    HWINEVENTHOOK dialogs = SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, nullptr, Heard, 0, 0,
+                                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    HWINEVENTHOOK objects = SetWinEventHook(EVENT_OBJECT_SHOW, 0x8019, nullptr, Heard, 0, 0,
+                                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    if (!dialogs || !objects) {
+        std::fputs("no WinEvent hook\n", stderr);
+        return 2;
+    }
+    Say("listening");
+    const DWORD end = GetTickCount() + seconds * 1000;
+    for (DWORD now = GetTickCount(); LONG(end - now) > 0; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    UnhookWinEvent(objects);
+    UnhookWinEvent(dialogs);
+    return 0;
+}
+
 struct Input {
     RECT place;
     std::string line;
@@ -250,8 +364,14 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM data) {
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 3 && std::wstring(argv[1]) == L"--events") {
+        CoInitialize(nullptr);
+        const int status = Listen(DWORD(_wtoi(argv[2])));
+        CoUninitialize();
+        return status;
+    }
     if (argc != 2) {
-        std::fputs("usage: a11ywalk TITLE\n", stderr);
+        std::fputs("usage: a11ywalk TITLE | a11ywalk --events SECONDS\n", stderr);
         return 2;
     }
     CoInitialize(nullptr);
@@ -269,6 +389,7 @@ int main() {
             return a.place.top != b.place.top ? a.place.top < b.place.top : a.place.left < b.place.left;
         });
         std::printf("window %s\n", Utf8(search.title).c_str());
+        for (const std::string& line : DialogLines(window)) std::printf("%s\n", line.c_str());
         for (const std::string& line : walk.texts) std::printf("%s\n", line.c_str());
         for (const Input& input : walk.inputs) std::printf("%s\n", input.line.c_str());
         failed = failed || walk.failed;

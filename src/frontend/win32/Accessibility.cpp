@@ -5,15 +5,23 @@
 // names (the model's choice, ui/Naming.h). An input that no label beside it can name (the
 // only control in its panel) names itself: it answers the proxy's question with an
 // object that carries its label's text.
+//
+// A form is read as a dialog: its window answers with the system's object in the role of
+// a dialog, described by the texts that explain it (the model's ExplainingLabels), and it
+// tells when it appears and goes as a dialog does. The busy window's status line is a
+// live region: each new status is announced.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <oleacc.h>
 #include <servprov.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "ui/Controls.h"
+#include "ui/Form.h"
 #include "ui/Naming.h"
 #include "frontend/win32/Internal.h"
 
@@ -27,7 +35,26 @@ void ForEachControl(Control& root, F&& fn) {
     for (auto& child : root.Children()) ForEachControl(*child, fn);
 }
 
-// ---- An input's own accessible object ---------------------------------------------------
+Form* AsForm(Peer* peer) { return peer ? dynamic_cast<Form*>(peer->control) : nullptr; }
+
+// What a screen reader reads after a form's title: its explaining texts, one a line.
+std::string FormDescription(Form& form) {
+    std::string text;
+    for (Label* label : ExplainingLabels(form)) {
+        if (!text.empty()) text += "\n";
+        text += label->DisplayText();
+    }
+    return text;
+}
+
+// COM on the program's thread (once; the program's windows all live on it): the objects
+// handed out go to another process through it.
+bool ComReady() {
+    static const bool ready = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    return ready;
+}
+
+// ---- An input's or a form's own accessible object ---------------------------------------
 
 // The system's object for the window, with the name of the input's label: every other
 // question goes to the system's object as it stands, also those asked through the other
@@ -113,7 +140,7 @@ public:
         std::wstring text;
         try {
             Peer* peer = PeerOf(hwnd_);
-            Label* label = peer ? NamingLabel(*peer->control) : nullptr;
+            Label* label = peer && !AsForm(peer) ? NamingLabel(*peer->control) : nullptr;
             if (!label) return inner_->get_accName(child, name);
             text = WindowText(label->DisplayText());
         } catch (...) {
@@ -130,10 +157,30 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         return inner_->get_accValue(child, value);
     }
+    // A form's: its explaining texts, one a line.
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-        return inner_->get_accDescription(child, text);
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        std::wstring description;
+        try {
+            Form* form = child.vt == VT_I4 && child.lVal == CHILDID_SELF ? AsForm(PeerOf(hwnd_)) : nullptr;
+            if (!form) return inner_->get_accDescription(child, text);
+            description = WindowText(FormDescription(*form));
+        } catch (...) {
+            return E_FAIL;
+        }
+        *text = SysAllocStringLen(description.data(), UINT(description.size()));
+        return *text ? S_OK : E_OUTOFMEMORY;
     }
+    // A form's client is a dialog, as the system's object for a dialog box says.
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (!role) return E_POINTER;
+        if (child.vt == VT_I4 && child.lVal == CHILDID_SELF && AsForm(PeerOf(hwnd_))) {
+            VariantInit(role);
+            role->vt = VT_I4;
+            role->lVal = ROLE_SYSTEM_DIALOG;
+            return S_OK;
+        }
         return inner_->get_accRole(child, role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -195,10 +242,7 @@ private:
 // The answer to WM_GETOBJECT for the window's client: our object, handed over as the
 // system hands over its own.
 LRESULT AnswerWithNamedObject(HWND hwnd, WPARAM wParam) {
-    // The object goes to another process through COM: the thread must be in an apartment
-    // (once; the program's windows all live on this thread).
-    static const bool comReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    if (!comReady) return 0;
+    if (!ComReady()) return 0;
     // The interface's id as the compiler knows it: the import library's IID_IAccessible
     // is a stub of the DLL's export, not the GUID.
     IAccessible* inner = nullptr;
@@ -233,6 +277,33 @@ void ExposeName(Control& input, HWND hwnd) {
     } else if (label) {
         SetWindowSubclass(hwnd, SelfNamingProc, SelfNamingId, 0);
     }
+}
+
+// ---- The busy window's status as a live region ----------------------------------------------
+
+// The live setting of an object (UI Automation's LiveSetting property, by its id), put on
+// a window's object through the annotation service of the accessibility library: the
+// automation proxy of the system reads it from there.
+constexpr GUID LiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr long LivePolite = 1;
+// The annotation service's ids, which the headers name without defining.
+constexpr GUID AccPropServicesClass = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID AccPropServicesInterface = {0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+// Not in every SDK's headers.
+constexpr DWORD LiveRegionChangedEvent = 0x8019;
+
+void MarkPoliteLiveRegion(HWND hwnd) {
+    if (!ComReady()) return;
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface, reinterpret_cast<void**>(&services))) ||
+        !services)
+        return;
+    VARIANT polite;
+    VariantInit(&polite);
+    polite.vt = VT_I4;
+    polite.lVal = LivePolite;
+    services->SetHwndProp(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, LiveSettingProperty, polite);
+    services->Release();
 }
 
 // ---- The focus of a read-only text --------------------------------------------------------
@@ -293,6 +364,35 @@ void ExposeNames(Control& root) {
         if (!NamedByLabel(c)) return;
         if (HWND hwnd = HwndOf(&c)) ExposeName(c, hwnd);
     });
+}
+
+void ExposeDialog(Form& form) {
+    if (HWND hwnd = HwndOf(&form)) SetWindowSubclass(hwnd, SelfNamingProc, SelfNamingId, 0);
+}
+
+void AnnounceShown(Form& form) {
+    if (HWND hwnd = HwndOf(&form)) NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, hwnd, OBJID_WINDOW, CHILDID_SELF);
+}
+
+void AnnounceHidden(Form& form) {
+    if (HWND hwnd = HwndOf(&form)) NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, hwnd, OBJID_WINDOW, CHILDID_SELF);
+}
+
+void AnnounceText(Label& label) {
+    Form* form = label.OwnerForm();
+    HWND formWindow = HwndOf(form);
+    HWND hwnd = HwndOf(&label);
+    if (!formWindow || !hwnd || !IsWindowVisible(formWindow) || !label.Showing()) return;
+    const std::vector<Label*> explaining = ExplainingLabels(*form);
+    if (std::find(explaining.begin(), explaining.end(), &label) == explaining.end()) return;
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, formWindow, OBJID_CLIENT, CHILDID_SELF);
+    // The status line of a window that only tells: spoken as it changes, without taking
+    // the focus or breaking into what is being read.
+    if (IsStatusLine(label) && !HasFocusable(*form)) {
+        MarkPoliteLiveRegion(hwnd);
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+        NotifyWinEvent(LiveRegionChangedEvent, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void ShowFocusCues(HWND form) {

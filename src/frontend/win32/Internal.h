@@ -14,6 +14,10 @@
 #include "ui/Control.h"
 #include "ui/Form.h"
 
+namespace ui {
+class Label;
+}
+
 namespace ui::win32 {
 
 // One per native window; Control::NativePeer() points at it and the window carries it
@@ -98,6 +102,15 @@ void StackForReading(Control& root);
 // it in the window order, or the name carried by the input itself where no label is
 // beside it. Again whenever the windows are restacked.
 void ExposeNames(Control& root);
+// A form read as a dialog: its window's object has the dialog's role and its explaining
+// texts as description (once, when its window is made).
+void ExposeDialog(Form& form);
+// A form appearing and going, told as a dialog's start and end.
+void AnnounceShown(Form& form);
+void AnnounceHidden(Form& form);
+// A label's new text: where it explains its window the window's description changed; the
+// busy window's status line is spoken (a change of name of a polite live region).
+void AnnounceText(Label& label);
 // The focus rectangle and the accelerators' underlines shown from the start, not only
 // after the first key.
 void ShowFocusCues(HWND form);

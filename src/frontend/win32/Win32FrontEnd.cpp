@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/win32/Utf16.h"
 #include "ui/Application.h"
+#include "ui/Controls.h"
 #include "ui/StaleInput.h"
 
 namespace ui::win32 {
@@ -100,7 +101,11 @@ void Win32FrontEnd::DestroyPeer(Control& control) {
     delete peer;
 }
 
-void Win32FrontEnd::PropertyChanged(Control& control, Property property) { ApplyProperty(control, property); }
+void Win32FrontEnd::PropertyChanged(Control& control, Property property) {
+    ApplyProperty(control, property);
+    if (property == Property::Caption)
+        if (auto* label = dynamic_cast<Label*>(&control)) AnnounceText(*label);
+}
 
 void Win32FrontEnd::ShowForm(Form& form, bool modal) {
     HWND hwnd = HwndOf(&form);
@@ -117,6 +122,7 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
     ApplyProperty(form, Property::Bounds);
     ApplyTabStyles(form);
     ShowWindow(hwnd, form.GetWindowState() == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    AnnounceShown(form);
     SetForegroundWindow(hwnd);
     // Laid out for the monitor it appears on.
     Peer* peer = PeerOf(form);
@@ -130,7 +136,10 @@ void Win32FrontEnd::ShowForm(Form& form, bool modal) {
 }
 
 void Win32FrontEnd::HideForm(Form& form) {
-    if (HWND hwnd = HwndOf(&form)) ShowWindow(hwnd, SW_HIDE);
+    if (HWND hwnd = HwndOf(&form)) {
+        if (IsWindowVisible(hwnd)) AnnounceHidden(form);
+        ShowWindow(hwnd, SW_HIDE);
+    }
 }
 
 void Win32FrontEnd::ModalStarted(Form& form) {

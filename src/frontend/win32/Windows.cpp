@@ -236,7 +236,7 @@ public:
 
     void Visit(Form& form) override {
         peer_.dpi = ScreenLayoutDpi();
-        Make(FormClass, FormStyle(form), FormExStyle(form));
+        if (Make(FormClass, FormStyle(form), FormExStyle(form))) ExposeDialog(form);
     }
     void Visit(Panel&) override { Make(PanelClass, Child | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT); }
     void Visit(GroupBox&) override {
