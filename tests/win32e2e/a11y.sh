@@ -67,19 +67,26 @@ a11y_listen() {  # a11y_listen SECONDS
 a11y_heard() {  # a11y_heard: the events so far, in $work/a11y-events.txt
   tr -d '\r' <"$work/a11y-events.raw" >"$work/a11y-events.txt"
 }
-# The events, each a line's glob, were heard in this order.
+# The events, each a line's glob, were heard in this order (waiting a little for the
+# listener to catch up).
 a11y_events() {  # a11y_events LINE...
-  local line at=0 i
+  local line at i try
   local -a heard
-  a11y_heard
-  mapfile -t heard <"$work/a11y-events.txt"
-  for line in "$@"; do
-    i=$at
-    # shellcheck disable=SC2053  # the expected line is a pattern
-    while [ "$i" -lt ${#heard[@]} ] && [[ ${heard[i]} != $line ]]; do i=$((i + 1)); done
-    [ "$i" -lt ${#heard[@]} ] || fail "not heard (after event $at): '$line' ($work/a11y-events.txt)"
-    at=$((i + 1))
+  for try in $(seq 50); do
+    a11y_heard
+    mapfile -t heard <"$work/a11y-events.txt"
+    at=0
+    for line in "$@"; do
+      i=$at
+      # shellcheck disable=SC2053  # the expected line is a pattern
+      while [ "$i" -lt ${#heard[@]} ] && [[ ${heard[i]} != $line ]]; do i=$((i + 1)); done
+      [ "$i" -lt ${#heard[@]} ] || break
+      at=$((i + 1))
+    done
+    [ "$i" -lt ${#heard[@]} ] && return
+    sleep 0.2
   done
+  fail "not heard (after event $at): '$line' ($work/a11y-events.txt)"
 }
 
 # The inputs, from the top of the window down, and their names: "CLASS NAME" each, the
@@ -171,8 +178,16 @@ test_a11y() {
   # (the name of the status line changes, a live region changes, so does the description).
   a11y_dialog busy 'VARNOXにアクセスしています。'
   wait_active "$security" 60 >/dev/null
-  a11y_events "event dialogstart $title" 'event namechange Static client 設定値の取得' \
-    'event liveregion Static 設定値の取得' "event description $title: *設定値の取得*" "event dialogstart $security"
+  local told
+  for told in 'namechange Static client' 'liveregion Static'; do
+    a11y_events "event dialogstart $title" "event $told VARNOXの検索" "event $told 設定値の取得" \
+      "event dialogstart $security"
+  done
+  a11y_events "event dialogstart $title" "event description $title: *設定値の取得"
+  a11y_events "event dialogstart $title" "event dialogend $title"
+  # Each status once: the same status set again is not said again.
+  [ "$(grep -c '^event namechange Static client 設定値の取得$' "$work/a11y-events.txt")" = 1 ] ||
+    fail "a status is said more than once ($work/a11y-events.txt)"
   key alt+n
   wait_active '接続回線の選択' 20 >/dev/null
   key alt+n

@@ -234,7 +234,29 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// An event as it came. The callback only notes it: asking the window (a sent message)
+// inside the callback lets the next event in before this one is printed.
+struct Event {
+    DWORD event;
+    HWND hwnd;
+    LONG object;
+    LONG child;
+    std::wstring text;  // the window's text when the event came
+};
+std::vector<Event> heard;
+
 void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    // The text the window keeps, read without a message to it.
+    wchar_t text[512] = {};
+    if (hwnd) InternalGetWindowText(hwnd, text, 512);
+    heard.push_back({event, hwnd, object, child, text});
+}
+
+void Tell(const Event& e) {
+    const DWORD event = e.event;
+    HWND hwnd = e.hwnd;
+    const LONG object = e.object;
+    const LONG child = e.child;
     if (!OfWizard(hwnd)) return;
     const bool topLevel = GetAncestor(hwnd, GA_ROOT) == hwnd;
     const std::string title = OneLine(TextOf(GetAncestor(hwnd, GA_ROOT)));
@@ -247,10 +269,10 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG chi
         return;
     case EVENT_OBJECT_NAMECHANGE:
         if (object == OBJID_WINDOW || object == OBJID_CLIENT)
-            Say("event namechange " + cls + (object == OBJID_WINDOW ? " window " : " client ") + OneLine(TextOf(hwnd)));
+            Say("event namechange " + cls + (object == OBJID_WINDOW ? " window " : " client ") + OneLine(e.text));
         return;
     case 0x8019:  // EVENT_OBJECT_LIVEREGIONCHANGED
-        Say("event liveregion " + cls + " " + OneLine(TextOf(hwnd)));
+        Say("event liveregion " + cls + " " + OneLine(e.text));
         return;
     case EVENT_OBJECT_DESCRIPTIONCHANGE: {
         if (!topLevel) return;
@@ -287,6 +309,11 @@ int Listen(DWORD seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (!heard.empty()) {
+            const Event e = heard.front();
+            heard.erase(heard.begin());
+            Tell(e);
+        }
     }
     UnhookWinEvent(objects);
     UnhookWinEvent(dialogs);

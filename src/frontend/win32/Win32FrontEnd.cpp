@@ -102,9 +102,12 @@ void Win32FrontEnd::DestroyPeer(Control& control) {
 }
 
 void Win32FrontEnd::PropertyChanged(Control& control, Property property) {
+    auto* label = property == Property::Caption ? dynamic_cast<Label*>(&control) : nullptr;
+    HWND labelWindow = HwndOf(label);
+    const std::string before = labelWindow ? ReadWindowText(labelWindow) : std::string();
     ApplyProperty(control, property);
-    if (property == Property::Caption)
-        if (auto* label = dynamic_cast<Label*>(&control)) AnnounceText(*label);
+    // Told only when the text shown changed: the same status set again is not said again.
+    if (labelWindow && ReadWindowText(labelWindow) != before) AnnounceText(*label);
 }
 
 void Win32FrontEnd::ShowForm(Form& form, bool modal) {
