@@ -50,26 +50,6 @@ void ForEachControl(Control& root, F&& fn) {
     for (auto& child : root.Children()) ForEachControl(*child, fn);
 }
 
-// A label framed by a bevel of its own is a status line (the hint bar, the busy
-// window's progress line): its changes are read out as they come.
-bool IsStatusLine(const Label& label) {
-    const Control* parent = label.Parent();
-    if (!parent) return false;
-    const Rect r = label.Bounds();
-    for (auto& sibling : parent->Children()) {
-        const auto* bevel = dynamic_cast<const Bevel*>(sibling.get());
-        if (!bevel || bevel->Shape() != BevelShape::Frame) continue;
-        const Rect b = bevel->Bounds();
-        if (r.Left >= b.Left && r.Top >= b.Top && r.Left + r.Width <= b.Left + b.Width &&
-            r.Top + r.Height <= b.Top + b.Height)
-            return true;
-    }
-    return false;
-}
-
-// A bold label that names no field heads the page.
-bool IsHeading(const Label& label) { return label.GetFont().Bold && !label.FocusControl(); }
-
 bool HoldsOptions(const Control& c) {
     for (auto& child : c.Children())
         if (dynamic_cast<const RadioButton*>(child.get())) return true;
@@ -176,31 +156,6 @@ void ExposeTree(Control& root) {
     });
 }
 
-bool HasFocusable(Control& root) {
-    bool any = false;
-    ForEachControl(root, [&](Control& c) { any = any || (&c != &root && c.Focusable()); });
-    return any;
-}
-
-// Shown on the screen: the control and every container around it.
-bool Shown(const Control& c) {
-    for (const Control* p = &c; p; p = p->Parent())
-        if (!p->Visible()) return false;
-    return true;
-}
-
-// The texts that explain a window as a whole, as a screen reader reads a dialog's
-// description when it appears: the texts at the window's own level (a page's headline,
-// explanation and step, the prompt's reason, the busy window's notice and status line).
-// Texts that name or explain one input sit deeper and are read with it; a page's hint
-// bar follows the mouse and the focus and is no part of it.
-bool ExplainsWindow(const Label& label, Form& form) {
-    if (label.FocusControl() || !Shown(label) || label.DisplayText().empty()) return false;
-    const Control* parent = label.Parent();
-    if (!parent || (parent != &form && parent->Parent() != &form)) return false;
-    return !IsStatusLine(label) || !HasFocusable(form);
-}
-
 // A window's description: its explaining texts in reading order, the labels tied to it
 // by description relations. Related labels are not read again as loose texts of the
 // window, so nothing is said twice.
@@ -210,18 +165,14 @@ void DescribeWindow(Form& form) {
     if (!a) return;
     std::string text;
     std::vector<AtkObject*> labels;
-    // The headline first, then the rest in the order of the layout.
-    for (bool headings : {true, false})
-        ForEachControl(form, [&](Control& c) {
-            auto* label = dynamic_cast<Label*>(&c);
-            if (!label || IsHeading(*label) != headings || !ExplainsWindow(*label, form)) return;
-            if (!text.empty()) text += "\n";
-            text += label->DisplayText();
-            if (AtkObject* l = AccessibleOf(label)) {
-                labels.push_back(l);
-                Relate(l, ATK_RELATION_DESCRIPTION_FOR, {a});
-            }
-        });
+    for (Label* label : ExplainingLabels(form)) {
+        if (!text.empty()) text += "\n";
+        text += label->DisplayText();
+        if (AtkObject* l = AccessibleOf(label)) {
+            labels.push_back(l);
+            Relate(l, ATK_RELATION_DESCRIPTION_FOR, {a});
+        }
+    }
     Relate(a, ATK_RELATION_DESCRIBED_BY, labels);
     const char* now = atk_object_get_description(a);
     if (!now || text != now) atk_object_set_description(a, text.c_str());
