@@ -76,3 +76,32 @@ function(varnox_expose_headers target)
     target_sources(${target}_internals INTERFACE FILE_SET HEADERS BASE_DIRS ${tree}/private FILES ${private_links})
   endif()
 endfunction()
+
+# varnox_folder_headers(<target> [DIR <folder>])
+#   The headers of a folder whose files include one another by bare name ("TelnetCodec.h"):
+#   the device libraries, the installers' tool and the simulator. Every *.h directly in
+#   DIR (default: the calling folder) joins a header set, so the sanitizer build compiles
+#   each one on its own as it does the layers' headers. A library's set is PUBLIC and puts
+#   DIR on its users' include path; an executable's set cannot be verified, so its headers
+#   go to <target>_headers, an INTERFACE library the executable links.
+function(varnox_folder_headers target)
+  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "varnox_folder_headers(${target}): [DIR folder]")
+  endif()
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  if(NOT headers)
+    message(FATAL_ERROR "varnox_folder_headers(${target}): no headers in ${ARG_DIR}")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    add_library(${target}_headers INTERFACE)
+    target_sources(${target}_headers INTERFACE FILE_SET HEADERS BASE_DIRS ${ARG_DIR} FILES ${headers})
+    target_link_libraries(${target} PRIVATE ${target}_headers)
+  else()
+    target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${ARG_DIR} FILES ${headers})
+  endif()
+endfunction()

@@ -23,8 +23,12 @@
 
 namespace {
 
+#ifdef VARNOX_WITH_BASE
+// The service account the simulator is started with and VARNOX.INI names (runs with a
+// base only).
 const char ServiceId[] = "svc01";
 const char ServicePassword[] = "Pass-01";
+#endif
 
 void SetEnv(const char* name, const char* value) { devlibs::SetEnvVar(name, value); }
 
