@@ -22,12 +22,11 @@ function(varnox_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   # One translation unit per test executable: the GoogleTest headers are parsed once,
-  # not once per file, which is most of a test file's compile time. A build that asks for
-  # file by file (the asan preset sets CMAKE_UNITY_BUILD OFF) gets it here too, so a test
-  # source that leans on an include of the file before it in the unity file fails there.
-  if(NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
-  endif()
+  # not once per file, which is most of a test file's compile time. In every build, the
+  # file-by-file asan build too: compiled one by one the test programs cost the asan build
+  # some 530 s more compile time (docs/benchmarks.md), for faults (a test source leaning on
+  # the include of the file before it) that show at once when the unity grouping changes.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   varnox_warnings(${target})
   if(WIN32)

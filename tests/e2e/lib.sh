@@ -199,13 +199,17 @@ find_window() {
   done
   return 0
 }
-e2e_window_found() { [ -n "$(find_window "$@")" ]; }
+# The window found by the last look (e2e_window_found), handed on as it was found: a second
+# look could miss a window that is remapped or resized for a moment (wine does so while a
+# program starts) and hand on nothing.
+e2e_found_window=""
+e2e_window_found() { e2e_found_window=$(find_window "$@"); [ -n "$e2e_found_window" ]; }
 # wait_window TITLE SECONDS [CLASS] [EXCEPT]: prints the window once it shows.
 wait_window() {
   local title=$1 seconds=$2
   shift 2
   wait_for "$seconds" "no window \"$title\" ${1:+($1) }" e2e_window_found "$title" "$@"
-  find_window "$title" "$@"
+  echo "$e2e_found_window"
 }
 window_shown() {  # window_shown WINDOW: the window exists and is mapped
   xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
@@ -283,6 +287,7 @@ e2e_still() {  # e2e_still WINDOW CAPTURES: the last CAPTURES pictures were the 
   [ "$e2e_still_runs" -ge "$2" ]
 }
 wait_still() {  # wait_still WINDOW SECONDS [CAPTURES]
+  [ -n "$1" ] || fail "wait_still: no window given"
   rm -f "$work/still.last"
   e2e_still_runs=0
   wait_for "$2" "window $1 kept changing" e2e_still "$1" "${3:-2}"
