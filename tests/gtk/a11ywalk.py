@@ -124,7 +124,13 @@ def find_app(seconds):
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == "vxsyswiz":
-                app.set_cache_mask(Atspi.Cache.NONE)
+                # Nothing read from a cache (without the client's own main loop every
+                # question goes to the wizard), but the states kept where the client
+                # stores them: when the wizard announces new objects while a question is
+                # out, the client files them from inside its wait and looks at their
+                # states; with the states not kept, it asks the wizard for them right
+                # there, re-entering its own bus connection, and hangs for good.
+                app.set_cache_mask(Atspi.Cache.STATES)
                 return app
         pump(0.2)
     raise SystemExit("the wizard did not appear on the accessibility bus")

@@ -416,28 +416,22 @@ test_a11y() {
     echo "SKIPPED: the accessibility walk needs python3-pyatspi, at-spi2-core and dbus-x11"
     return
   fi
-  local run attempt rc
+  local run rc
   for run in ${A11Y_RUNS:-full password}; do
-    # The walk's own accessibility client (libatspi) now and then locks up inside one of its
-    # calls, whatever the wizard does: a walk that has not ended in time is ended with
-    # everything it started (timeout ends its process group: the bus, the walker, the
-    # wizard) and tried once more against a fresh base. A second lock-up fails.
-    for attempt in 1 2; do
-      # The full run: a slow base, two of whose state queries keep the busy window up (some
-      # 12 s) long enough to be read through a question at a time (1.3-4 s; 10 s or more
-      # when the wizard answered too slowly). Each attempt against a base as it came.
-      rm -f "$work/a11y-$run.state"
-      if [ $run = full ]; then
-        start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:4000' --fault 'show pppoe hub=delay:4000'
-      else start_sim a11y-$run --admin-password Admin99; fi
-      rc=0
-      (cd "$work" && timeout -k 5 "${A11Y_WALK_LIMIT:-240}" dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" \
-        $run -- "$bin/vxsyswiz" --program-dir "$prog" >"$work/a11y-$run.out" 2>&1) || rc=$?
-      stop_sim
-      [ $rc -eq 124 ] || [ $rc -eq 137 ] || break
-      echo "  the accessibility walk ($run) did not end within ${A11Y_WALK_LIMIT:-240} s (attempt $attempt):"
+    # The full run: a slow base, two of whose state queries keep the busy window up (some
+    # 12 s) long enough to be read through a question at a time (1.3-4 s; 10 s or more
+    # when the wizard answered too slowly).
+    if [ $run = full ]; then
+      start_sim a11y-$run --reply-delay-ms 1000 --fault 'show status device=delay:4000' --fault 'show pppoe hub=delay:4000'
+    else start_sim a11y-$run --admin-password Admin99; fi
+    rc=0
+    (cd "$work" && timeout -k 5 "${A11Y_WALK_LIMIT:-240}" dbus-run-session -- /usr/bin/python3 "$root/tests/gtk/a11ywalk.py" \
+      $run -- "$bin/vxsyswiz" --program-dir "$prog" >"$work/a11y-$run.out" 2>&1) || rc=$?
+    stop_sim
+    if [ $rc -ne 0 ]; then
+      [ $rc -ne 124 ] && [ $rc -ne 137 ] || echo "  the accessibility walk ($run) did not end within ${A11Y_WALK_LIMIT:-240} s:"
       sed 's/^/    /' "$work/a11y-$run.out" | tail -40
-    done
+    fi
     [ $rc -eq 0 ] || fail "the accessibility walk ($run)"
     grep -v '^dbus-daemon\|^SpiRegistry' "$work/a11y-$run.out"
     pass "accessibility walk ($run): every text exposed, every input named, Tab and the hint bar followed"
