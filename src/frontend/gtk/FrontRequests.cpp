@@ -1,5 +1,5 @@
 // A second copy of the program brings the running one forward (X11): it finds the
-// running copy's windows by their title and sends one of them a client message, upon
+// running copy's windows by their title and sends each of them a client message, upon
 // which the running copy presents the form the user works with. Built outside the unity
 // batch, as the X11 headers define names (None, Status...) the other files use.
 // The model's headers first: they use those names.
@@ -79,8 +79,11 @@ bool RequestFrontByTitle(const char* titleUtf8) {
     bool sent = false;
     gdk_x11_display_error_trap_push(display);
     // The running copy's windows, mapped (under a window manager: inside its frames) or
-    // not (its hidden host window stays a child of the root).
-    for (unsigned int i = 0; i < count && !sent; ++i) {
+    // not (its hidden host window stays a child of the root). Every one of them gets the
+    // request: a single one could be a window the running copy is just destroying (its
+    // busy window as the probe ends), and a request to it would be lost; more than one
+    // request brings the same form forward again, which changes nothing.
+    for (unsigned int i = 0; i < count; ++i) {
         Window candidate = children[i];
         if (WindowTitle(x, candidate) != titleUtf8 || OwnWindow(x, candidate)) continue;
         XEvent message{};
