@@ -229,18 +229,23 @@ def page(speech, name, title, seconds=30, focus=None):
     return said
 
 
-def scenario_full(speech):
-    page(speech, "start", TITLE, focus="次へ(N) >")
-    speech.quiet()
-    check_review(speech, "start")
-    check_focus_round(speech, "start", FOCUS_ROUND["start"])
-    speech.quiet()
+def check_cancel_question(speech):
+    """Escape brings the cancel question: its title and its question are spoken."""
     speech.set_mark()
     key("Escape")
     said = check_appearing(speech, "message")
     if len(said) < 3:
         fail("message", f"its question was not spoken (heard: {said})")
     speech.quiet()
+
+
+def scenario_full(speech):
+    page(speech, "start", TITLE, focus="次へ(N) >")
+    speech.quiet()
+    check_review(speech, "start")
+    check_focus_round(speech, "start", FOCUS_ROUND["start"])
+    speech.quiet()
+    check_cancel_question(speech)
     key("n")
     speech.quiet()
     speech.set_mark()
@@ -322,12 +327,7 @@ def scenario_password(speech):
     speech.quiet()
     key("Escape")
     speech.quiet()
-    speech.set_mark()
-    key("Escape")
-    said = check_appearing(speech, "message")
-    if len(said) < 3:
-        fail("message", f"its question was not spoken (heard: {said})")
-    speech.quiet()
+    check_cancel_question(speech)
     key("Return")
 
 

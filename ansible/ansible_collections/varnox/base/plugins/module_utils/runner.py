@@ -32,6 +32,18 @@ ANSWER_KEYS = (
 )
 
 # Options whose values are secrets: never echoed, not even in an error message.
+
+def common_options():
+    """A fresh copy of the options both modules take: the base and how to run the runner."""
+    return dict(
+        address=dict(type="str"),
+        port=dict(type="int"),
+        program_dir=dict(type="path"),
+        wait_for_base=dict(type="int"),
+        runner=dict(type="str", default="vxsyswiz-cli"),
+    )
+
+
 SECRET_OPTIONS = frozenset(("password", "admin_password"))
 
 # Settings whose values the runner never reports; a diff shows only that one is set.

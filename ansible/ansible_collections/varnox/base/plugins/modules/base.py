@@ -179,6 +179,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
     answers_text,
     build_diff,
     changed_by,
+    common_options,
     failure,
     parse_events,
     run,
@@ -190,8 +191,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
 def main():
     module = AnsibleModule(
         argument_spec=dict(
-            address=dict(type="str"),
-            port=dict(type="int"),
+            common_options(),
             password=dict(type="str", no_log=True),
             admin_password=dict(type="str", no_log=True),
             device_name=dict(type="str"),
@@ -205,9 +205,6 @@ def main():
             encapsulation=dict(type="str", choices=["llc", "vc"]),
             vci=dict(type="int"),
             vpi=dict(type="int"),
-            program_dir=dict(type="path"),
-            wait_for_base=dict(type="int"),
-            runner=dict(type="str", default="vxsyswiz-cli"),
         ),
         supports_check_mode=True,
     )

@@ -93,6 +93,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
     AnswersError,
     answers_text,
     changed_by,
+    common_options,
     failure,
     parse_events,
     run,
@@ -103,13 +104,7 @@ from ansible_collections.varnox.base.plugins.module_utils.runner import (
 
 def main():
     module = AnsibleModule(
-        argument_spec=dict(
-            address=dict(type="str"),
-            port=dict(type="int"),
-            program_dir=dict(type="path"),
-            wait_for_base=dict(type="int"),
-            runner=dict(type="str", default="vxsyswiz-cli"),
-        ),
+        argument_spec=common_options(),
         supports_check_mode=True,
     )
     params = module.params
