@@ -15,6 +15,10 @@ else()
 endif()
 include(GoogleTest)
 
+# The checkout as the tests see it: relative to the build folder, as every path the build
+# hands to a test (support/BuildPaths.h), so no compiled test holds the checkout's folder.
+file(RELATIVE_PATH VARNOX_SOURCE_FROM_BUILD ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+
 # varnox_add_gtest(target SOURCES... [LIBS ...] [LABELS ...])
 # Linux: every test case is its own CTest test. Windows: the whole executable is one
 # CTest test run under wine (listing the cases would start wine once per discovery).

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/AccountScramble.h"
+#include "support/BuildPaths.h"
 #include "support/SimulatedBase.h"
 #include "support/TempDir.h"
 
@@ -35,12 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+std::string CliProgram() { return support::BuildPath(VARNOX_CLI_PATH).string(); }
+
 // The runner as a child process: arguments, standard input from a string, standard
 // output and error into files.
 class CliProcess {
 public:
     CliProcess(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
-               const std::string& program = VARNOX_CLI_PATH)
+               const std::string& program = CliProgram())
         : dir_(dir) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
         std::vector<std::string> all{program};
@@ -385,7 +388,7 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
     const fs::path folder = dir_.Path() / fs::path(u8"ツール") / fs::path(u8"設定ウィザード");
     fs::create_directories(folder);
     fs::copy_file(dir_.Path() / "VARNOX.INI", folder / "VARNOX.INI");
-    const fs::path bin = fs::path(VARNOX_CLI_PATH).parent_path();
+    const fs::path bin = fs::path(CliProgram()).parent_path();
     for (const char* file : {"vxsyswiz-cli", "libqlnsys.so", "libvxstat.so"}) fs::copy_file(bin / file, folder / file);
     std::ofstream(folder / "QLNSYS.INI") << "[Base]\r\nAddress=127.0.0.1\r\nPort=" << base_.Port() << "\r\n";
     struct Case {
@@ -395,7 +398,7 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
     };
     const Case cases[] = {
         {"the runner in the folder", (folder / "vxsyswiz-cli").string(), {"--inspect", "/debug"}},
-        {"--program-dir", VARNOX_CLI_PATH, {"--inspect", "/debug", "--program-dir", folder.string()}},
+        {"--program-dir", CliProgram(), {"--inspect", "/debug", "--program-dir", folder.string()}},
     };
     // The debug logs are named after the base the environment names (its address).
     for (const Case& c : cases) {
@@ -698,7 +701,7 @@ TEST_F(CliTest, RunnersForDifferentBasesGoSideBySideAndOneBaseTakesOneRunner) {
         EXPECT_NE(log.find("Report Log Start"), std::string::npos);
         for (int other = 0; other < Count; ++other)
             EXPECT_EQ(log.find("Office-" + std::to_string(other)) != std::string::npos, other == i) << other;
-        const fs::path trace = fs::path(VARNOX_BIN_DIR) / ("QLNSYS-" + tag + ".LOG");
+        const fs::path trace = support::BuildPath(VARNOX_BIN_DIR) / ("QLNSYS-" + tag + ".LOG");
         EXPECT_TRUE(fs::exists(trace));
         fs::remove(trace);
     }
@@ -801,7 +804,7 @@ TEST_F(CliTest, AClosedStandardOutputStopsTheRunCleanly) {
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
         close(pipeEnds[0]);
-        std::vector<std::string> all{VARNOX_CLI_PATH, "--answers", "-", "--program-dir", dir_.Path().string()};
+        std::vector<std::string> all{CliProgram(), "--answers", "-", "--program-dir", dir_.Path().string()};
         if (inJson) all.push_back("--json");
         std::vector<char*> argv;
         for (std::string& arg : all) argv.push_back(arg.data());

@@ -18,6 +18,7 @@
 #include "link/Transport.h"
 #include "pages/Start.h"
 #include "platform/Platform.h"
+#include "support/BuildPaths.h"
 #include "support/SimulatedBase.h"
 #include "support/TestClock.h"
 #include "ui/Application.h"
@@ -174,7 +175,7 @@ protected:
 // The README's example answers on a new base with an internal modem.
 TEST_F(UnattendedTest, ExampleAnswersConfigureANewBaseWithTheInternalModem) {
     ASSERT_TRUE(StartBase({}));
-    const int code = RunAnswersFile(std::filesystem::path(VARNOX_SOURCE_DIR) / "docs" / "answers-example.ini");
+    const int code = RunAnswersFile(support::BuildPath(VARNOX_SOURCE_DIR) / "docs" / "answers-example.ini");
     ASSERT_EQ(code, UnattendedDone) << failure << "\n" << out.str();
 
     const std::string saved = ReadFile(TempDir() / "base" / "state");
@@ -315,7 +316,7 @@ TEST_F(UnattendedTest, NoPasswordReachesALogTraceTranscriptOrOutput) {
         {{"--admin-password", "Hid3Old7"}, "AdminPassword=Hid3Old7\nLine=FTTH\nMode=Router\nDialup=No\n", "Hid3Old7"},
     };
     const std::filesystem::path libraryTrace =
-        std::filesystem::path(VARNOX_BIN_DIR) / "QLNSYS.LOG";
+        support::BuildPath(VARNOX_BIN_DIR) / "QLNSYS.LOG";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.secret);
         StartAfresh();

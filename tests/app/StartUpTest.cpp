@@ -11,6 +11,7 @@
 #include "link/Binding.h"
 #include "link/Transport.h"
 #include "pages/Start.h"
+#include "support/BuildPaths.h"
 #include "platform/Platform.h"
 #include "ui/Application.h"
 
@@ -40,7 +41,7 @@ TEST_F(StartUpTest, MissingDeviceLibraryStopsWithItsMessageWhileBusy) {
 #ifdef VARNOX_BIN_DIR
 // The device library is there, the status library is not: the stop unloads the first.
 TEST_F(StartUpTest, MissingStatusLibraryUnloadsTheDeviceLibrary) {
-    const std::filesystem::path bin = VARNOX_BIN_DIR;
+    const std::filesystem::path bin = support::BuildPath(VARNOX_BIN_DIR);
     const std::string device = platform::NativeLibraryName(AppStrings[AppDeviceLibrary]);
     std::filesystem::copy_file(bin / device, TempDir() / device);
     EXPECT_EQ(Run({(TempDir() / "vxsyswiz").string()}), 0);
@@ -53,7 +54,7 @@ TEST_F(StartUpTest, MissingStatusLibraryUnloadsTheDeviceLibrary) {
 // An exception that ends the run once both libraries are bound (the front-end failing)
 // leaves nothing bound: the run's end unbinds whatever ended it.
 TEST_F(StartUpTest, ExceptionEndingTheRunUnbindsTheLibraries) {
-    const std::filesystem::path bin = VARNOX_BIN_DIR;
+    const std::filesystem::path bin = support::BuildPath(VARNOX_BIN_DIR);
     for (const char* library : {AppStrings[AppDeviceLibrary], AppStrings[AppStatusLibrary]}) {
         const std::string file = platform::NativeLibraryName(library);
         std::filesystem::copy_file(bin / file, TempDir() / file);

@@ -6,6 +6,7 @@
 #include "link/Binding.h"
 #include "link/Transport.h"
 #include "state/WizardState.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         fake::Uninstall();
     }
     void EnterLibraryDir(const char* kind) {
-        fs::path dir = fs::path(FAKE_LIBRARY_DIR) / kind;
+        fs::path dir = support::BuildPath(FAKE_LIBRARY_DIR) / kind;
         fs::remove(dir / "quit-called");
         fs::current_path(dir);
     }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/BuildPaths.h"
+
 extern char** environ;
 
 namespace support {
@@ -35,7 +37,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& o
 
 }  // namespace
 
-std::filesystem::path SimulatorPath() { return VARNOX_BASESIM_PATH; }
+std::filesystem::path SimulatorPath() { return BuildPath(VARNOX_BASESIM_PATH); }
 
 int RunSimulatorToExit(const std::vector<std::string>& args, std::string& output) {
     TempDir dir("varnox-basesim");

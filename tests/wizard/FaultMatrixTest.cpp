@@ -16,6 +16,7 @@
 #include "pages/Basesecurity.h"
 #include "pages/End.h"
 #include "pages/Setting.h"
+#include "support/BuildPaths.h"
 #include "ui/UserInput.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string Trimmed(std::string text) {
 
 // The rows of the table under "## Fault matrix": | phase | `command` | error | drop | silent | delay |
 std::vector<MatrixRow> ReadMatrix() {
-    std::ifstream in(std::string(VARNOX_SOURCE_DIR) + "/docs/reliability.md");
+    std::ifstream in(support::BuildPath(VARNOX_SOURCE_DIR) / "docs" / "reliability.md");
     std::vector<MatrixRow> rows;
     std::string line;
     bool inSection = false;
