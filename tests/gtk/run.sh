@@ -466,8 +466,12 @@ test_orca() {
   done
 }
 
+case_times=()
 for t in "${tests[@]}"; do
   declare -F "test_$t" >/dev/null || { echo "no test $t" >&2; exit 2; }
+  begun=$SECONDS
   "test_$t"
+  case_times+=("$(printf '%4d s  %s' $((SECONDS - begun)) "$t")")
 done
+printf '%s\n' "${case_times[@]}"
 echo "all gtk end-to-end tests passed"

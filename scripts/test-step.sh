@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# One step of the test command (scripts/test-steps.mk): runs COMMAND with its output into
+# build/steps/NAME.log, says when it starts, and once it ends prints its whole output and
+# how it ended, one step at a time, so that steps running side by side do not mix their
+# lines. Its start (seconds since the test command began, $VARNOX_TEST_EPOCH), its time
+# and its exit code go to build/steps/NAME.time for the table at the end.
+#
+#   scripts/test-step.sh NAME COMMAND...
+set -uo pipefail
+name=$1
+shift
+dir=build/steps
+mkdir -p "$dir"
+epoch=${VARNOX_TEST_EPOCH:-$(date +%s)}
+start=$(date +%s)
+echo "---- $name: started at +$((start - epoch)) s"
+code=0
+"$@" >"$dir/$name.log" 2>&1 </dev/null || code=$?
+end=$(date +%s)
+echo "$((start - epoch)) $((end - start)) $code" >"$dir/$name.time"
+{
+  flock 9
+  echo "==== $name"
+  cat "$dir/$name.log"
+  if [ $code -eq 0 ]; then
+    echo "==== $name: passed in $((end - start)) s"
+  else
+    echo "==== $name: FAILED with $code after $((end - start)) s (log: $dir/$name.log)"
+  fi
+} 9>"$dir/.print.lock"
+exit $code
