@@ -276,7 +276,7 @@ def driver(wizard):
         bus.terminate()
         bus.wait()
     if code != 0:
-        print("a screen reader started during the probe was not served")
+        print("the screen reader started during the probe: failed (above)")
         sys.exit(1)
 
 

@@ -450,7 +450,10 @@ test_a11y_late() {
   local rc=0
   # A slow base: the state query keeps the busy window up some 5 s after the status changes.
   start_sim a11y-late --reply-delay-ms 300 --fault 'show status device=delay:4000'
-  (cd "$work" && A11Y_LATE_LIMIT=${A11Y_LATE_LIMIT:-120} timeout -k 5 "${A11Y_LATE_LIMIT:-120}" dbus-run-session -- \
+  # A runtime directory of its own: the wizard's socket for the client goes with the work.
+  mkdir -m 700 -p "$work/a11y-late-run"
+  (cd "$work" && XDG_RUNTIME_DIR="$work/a11y-late-run" A11Y_LATE_LIMIT=${A11Y_LATE_LIMIT:-120} \
+    timeout -k 5 "${A11Y_LATE_LIMIT:-120}" dbus-run-session -- \
     /usr/bin/python3 "$root/tests/gtk/latereader.py" -- "$bin/vxsyswiz" --program-dir "$prog" \
     >"$work/a11y-late.out" 2>&1) || rc=$?
   stop_sim
