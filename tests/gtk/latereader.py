@@ -142,13 +142,14 @@ def client():
             pump(0.1)
             if not showing(busy):
                 break
-            seen = ask("the window's description", lambda: busy.description or "")
+            role, name, seen = read(busy)
     except Gone:
         pass
-    if STATUS_READING not in seen or NOTICE not in seen:
-        failures.append(f'the busy window\'s new status "{STATUS_READING}" was not read (last read: {seen!r})')
+    if STATUS_READING not in seen or NOTICE not in seen or (role, name) != ("alert", TITLE):
+        failures.append(f'the busy window with its new status "{STATUS_READING}" was not read '
+                        f'(last read: {role}, {name}, {seen!r})')
     else:
-        print(f"  client: busy window again: {seen!r}", flush=True)
+        print(f"  client: busy window again: {role}, {name}, {seen!r}", flush=True)
     end = time.monotonic() + QUESTION_LIMIT
     while not any(STATUS_READING in str(text) for text in heard) and time.monotonic() < end:
         pump(0.05)
