@@ -5,7 +5,7 @@
 #
 #   tests/gtk/run.sh                        # every test
 #   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, end_close,
-#                                           # scale, too_large, a11y, orca)
+#                                           # scale, too_large, a11y, a11y_late, orca)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # The a11y test's walks: A11Y_RUNS (default "full password"; a walk named twice runs twice),
@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y orca)
+[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y a11y_late orca)
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do
@@ -436,6 +436,31 @@ test_a11y() {
     grep -v '^dbus-daemon\|^SpiRegistry' "$work/a11y-$run.out"
     pass "accessibility walk ($run): every text exposed, every input named, Tab and the hint bar followed"
   done
+}
+
+# ---- test: a screen reader started while the wizard asks the base (latereader.py) ------------
+# No accessibility client until the busy window of the probe is up (found through X); then a
+# fresh one, which is answered at once: the busy window, its next status, the security page.
+test_a11y_late() {
+  if ! { [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-run-session >/dev/null &&
+         /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; }; then
+    echo "SKIPPED: the late screen reader needs python3-pyatspi, at-spi2-core and dbus-x11"
+    return
+  fi
+  local rc=0
+  # A slow base: the state query keeps the busy window up some 5 s after the status changes.
+  start_sim a11y-late --reply-delay-ms 300 --fault 'show status device=delay:4000'
+  # A runtime directory of its own: the wizard's socket for the client goes with the work.
+  mkdir -m 700 -p "$work/a11y-late-run"
+  (cd "$work" && XDG_RUNTIME_DIR="$work/a11y-late-run" A11Y_LATE_LIMIT=${A11Y_LATE_LIMIT:-120} \
+    timeout -k 5 "${A11Y_LATE_LIMIT:-120}" dbus-run-session -- \
+    /usr/bin/python3 "$root/tests/gtk/latereader.py" -- "$bin/vxsyswiz" --program-dir "$prog" \
+    >"$work/a11y-late.out" 2>&1) || rc=$?
+  stop_sim
+  grep -v '^dbus-daemon\|^SpiRegistry' "$work/a11y-late.out" || true
+  [ $rc -ne 124 ] && [ $rc -ne 137 ] || echo "  the late screen reader did not end within ${A11Y_LATE_LIMIT:-120} s"
+  [ $rc -eq 0 ] || fail "a screen reader started during the probe"
+  pass "screen reader started during the probe: the wizard found, the busy window and its new status read, then the security page"
 }
 
 # ---- test: what a screen-reader user hears (orcawalk.py): Orca's speech, read from its log ----
