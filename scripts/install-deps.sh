@@ -15,6 +15,7 @@ packages=(
   time  # /usr/bin/time for bench/many-bases.sh
   libgtk-3-dev
   python3-pyatspi at-spi2-core dbus-x11  # the GTK accessibility walk (tests/gtk)
+  libglib2.0-bin  # gdbus: the walks wait for the accessibility bus to come up
   orca  # the screen-reader walk (tests/gtk/run.sh orca): Orca's own speech, read from its log
   lintian wixl msitools
   ansible-core  # the Ansible collection's test (tests/ansible/run.sh)

@@ -3,20 +3,22 @@
 #
 # The four builds go one after the other (each uses every core); each build's tests start
 # as soon as it is done, beside the next build. Most tests wait more than they compute
-# (on windows, sockets and the simulator), so they run side by side; the builds run at a
-# lower priority, so that the end-to-end suites, which drive real windows against time
-# limits, get the processor when they need it. The end-to-end suites run in halves, each
+# (on windows, sockets and the simulator), so they run side by side. The builds run at the
+# lowest priority and the tests that drive no windows at a lower one than the end-to-end
+# suites, which drive real windows against time limits and so get the processor first. The end-to-end suites run in halves, each
 # half with its own X display, work folder and simulators (and under wine its own prefix,
 # a copy of the one made at the start: one wine server per desktop).
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 STEP := scripts/test-step.sh
 BUILD = nice -n 10 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --preset $$0 -j $(JOBS)'
+# The tests that drive no windows, between the two.
+QUIET = nice -n 5
 WINE_COPY = $(CURDIR)/build/wineprefix-
 
-# Each suite's halves: about the same time each.
-GTK_E2E_1 := full_path cancel password end_close scale too_large
-GTK_E2E_2 := a11y orca
+# Each suite's halves, about the same time each: the second half's cases, and the first
+# half every other case of the suite (so that a case added to a suite runs in the first).
+GTK_E2E_2 := a11y a11y_late orca
 WIN_E2E_1 := full_path second_instance keyboard_only typeahead retry_typeahead service_account japanese_folder \
   silent_login a11y
 WIN_E2E_2 := dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above too_large refused_password
@@ -40,21 +42,21 @@ tsan-build: | asan-build
 # ---- the linux build's tests ----------------------------------------------------------------
 # The unit tests mostly wait on sockets and the simulator: four to a core.
 linux-tests: linux-build
-	@$(STEP) $@ ctest --preset linux -j $$(($(JOBS) * 4)) -LE e2e --output-on-failure
+	@$(STEP) $@ $(QUIET) ctest --preset linux -j $$(($(JOBS) * 4)) -LE e2e --output-on-failure
 # The desktop wizard under Xvfb, and Ansible's playbook on eight simulated bases at once.
 # Run directly, not through ctest: a skip (exit 77) fails the step, as it would hide a
 # missing piece.
 gtk-e2e-1: linux-build
-	@$(STEP) $@ ./tests/gtk/run.sh $(GTK_E2E_1)
+	@$(STEP) $@ ./tests/gtk/run.sh --except $(GTK_E2E_2)
 gtk-e2e-2: linux-build
 	@$(STEP) $@ ./tests/gtk/run.sh $(GTK_E2E_2)
 gtk-offpath: linux-build
 	@$(STEP) $@ bash -c './tests/gtk/offpath.sh && ./tests/gtk/deadends.sh'
 ansible: linux-build
-	@$(STEP) $@ ./tests/ansible/run.sh
+	@$(STEP) $@ $(QUIET) ./tests/ansible/run.sh
 # The Debian package: lintian, installed with apt-get, run, purged.
 deb: linux-build
-	@$(STEP) $@ ./tests/packages/deb.sh
+	@$(STEP) $@ $(QUIET) ./tests/packages/deb.sh
 
 # ---- the Windows build's tests, under wine --------------------------------------------------
 # wineboot takes about half a minute, which nothing native waits for.
@@ -62,7 +64,7 @@ wine-prefix:
 	@$(STEP) $@ bash -c './scripts/wine-env.sh true && for copy in e2e-1 e2e-2 msi; do \
 	  rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done'
 wine-unit: windows-build wine-prefix
-	@$(STEP) $@ ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
+	@$(STEP) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
 win-e2e-1: windows-build wine-prefix linux-build
 	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh $(WIN_E2E_1)
 win-e2e-2: windows-build wine-prefix linux-build
@@ -73,11 +75,11 @@ msi: windows-build wine-prefix linux-build
 
 # ---- the sanitizer builds' tests ------------------------------------------------------------
 asan-tests: asan-build
-	@$(STEP) $@ ctest --preset asan -j $$(($(JOBS) * 2)) --output-on-failure
+	@$(STEP) $@ $(QUIET) ctest --preset asan -j $$(($(JOBS) * 2)) --output-on-failure
 # Every fuzz target from its seeds for a fixed number of executions (the long campaign is
 # scripts/fuzz.sh without --runs).
 fuzz-runs: asan-build
-	@$(STEP) $@ ./scripts/fuzz.sh --built --runs 10000
+	@$(STEP) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000
 # The link's open thread under ThreadSanitizer: the link's and the pages' unit tests.
 tsan-tests: tsan-build
-	@$(STEP) $@ ctest --preset tsan --output-on-failure
+	@$(STEP) $@ $(QUIET) ctest --preset tsan --output-on-failure

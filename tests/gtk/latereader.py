@@ -250,7 +250,8 @@ def driver(wizard):
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     env = dict(os.environ, VARNOX_BASE_PORT=str(base.port))
     env.pop("NO_AT_BRIDGE", None)
-    time.sleep(1)
+    # The accessibility bus is there once its launcher owns its name on the session bus.
+    subprocess.run(["gdbus", "wait", "--session", "--timeout", "60", "org.a11y.Bus"], check=True)
     program = reader = None
     try:
         program = subprocess.Popen(wizard, env=env)

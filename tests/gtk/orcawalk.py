@@ -341,14 +341,16 @@ def main():
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     env = dict(os.environ)
     env.pop("NO_AT_BRIDGE", None)
-    time.sleep(1)
+    # The accessibility bus is there once its launcher owns its name on the session bus.
+    subprocess.run(["gdbus", "wait", "--session", "--timeout", "60", "org.a11y.Bus"], check=True)
     orca = subprocess.Popen(["orca", "--debug-file", log_through_terminal(log), "-u", prefs], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     program = None
     speech = Speech(log)
     try:
-        if "Screen reader on." not in "".join(speech.wait_for(["Screen reader on."], 30)):
-            raise SystemExit("Orca did not start within 30 s")
+        # A few seconds on a quiet machine; far longer when builds share it.
+        if "Screen reader on." not in "".join(speech.wait_for(["Screen reader on."], 90)):
+            raise SystemExit("Orca did not start within 90 s")
         speech.set_mark()
         program = subprocess.Popen(wizard, env=env)
         scenario(speech)

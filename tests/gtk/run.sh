@@ -6,6 +6,8 @@
 #   tests/gtk/run.sh                        # every test
 #   tests/gtk/run.sh full_path cancel       # the tests named (full_path, cancel, password, end_close,
 #                                           # scale, too_large, a11y, a11y_late, orca)
+#   tests/gtk/run.sh --except a11y orca     # every test but those named (the test command
+#                                           # runs the suite in two halves side by side)
 #   tests/gtk/run.sh --screenshots DIR      # also a picture of every window into DIR
 #
 # The a11y test's walks: A11Y_RUNS (default "full password"; a walk named twice runs twice),
@@ -20,13 +22,22 @@ root=$PWD
 bin=${VARNOX_LINUX_BIN:-$root/build/linux/bin}
 shots=""
 tests=()
+except=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshots) shots=$(realpath -m "$2"); mkdir -p "$shots"; shift 2 ;;
+    --except) except=1; shift ;;
     *) tests+=("$1"); shift ;;
   esac
 done
-[ ${#tests[@]} -gt 0 ] || tests=(full_path cancel password end_close scale too_large a11y a11y_late orca)
+all_tests=(full_path cancel password end_close scale too_large a11y a11y_late orca)
+if [ $except = 1 ]; then
+  left=()
+  for t in "${all_tests[@]}"; do [[ " ${tests[*]} " == *" $t "* ]] || left+=("$t"); done
+  [ ${#left[@]} -gt 0 ] || { echo "no test left" >&2; exit 2; }
+  tests=("${left[@]}")
+fi
+[ ${#tests[@]} -gt 0 ] || tests=("${all_tests[@]}")
 
 . tests/e2e/lib.sh
 for program in vxsyswiz varnox-basesim varnox-scramble libqlnsys.so libvxstat.so; do

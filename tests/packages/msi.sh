@@ -164,28 +164,28 @@ pass "silent install with SERVICEID, SERVICEPASSWORD: nine files, VARNOX.INI wit
 start_sim wizard --service-account "$service_id:$service_pw" --modem internal --restart-seconds 1
 e2e_show_on_failure "$work/wizard.sim.log"
 start_program wizard wine start /unix "$(shortcuts | head -n1)"
-w=$(wait_window "$title" 60 page)
+w=$(wait_active "$title" 60 page)             # the keys go to the start page
 wait_still "$w" 20
 key Return                                   # the start page opens on Next
 wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
 grep -q "\"login\": \"$service_id\", \"ok\": true" "$work/wizard.transcript" ||
   fail "the installed wizard did not log in with the account given to msiexec"
-wait_still "$(wait_window 'VARNOXベースのセキュリティ設定' 5)" 20
+wait_still "$(wait_active 'VARNOXベースのセキュリティ設定' 20)" 20
 type_text 'Secret12'
 key Tab
 type_text 'VxBase-1'
 key Return
-wait_still "$(wait_window '接続回線の選択' 20)" 20
+wait_still "$(wait_active '接続回線の選択' 20)" 20
 key alt+a
 key alt+n
-wait_still "$(wait_window 'VARNOXベースの動作モードの選択' 20)" 20
+wait_still "$(wait_active 'VARNOXベースの動作モードの選択' 20)" 20
 key alt+s                                    # the internal modem
 key alt+n
-wait_still "$(wait_window '内蔵ADSLモデムのパラメータ設定' 20)" 20
+wait_still "$(wait_active '内蔵ADSLモデムのパラメータ設定' 20)" 20
 key Return                                   # the first profile of the installed VARNOX.INI
-wait_still "$(wait_window '設定内容の登録' 20)" 20
+wait_still "$(wait_active '設定内容の登録' 20)" 20
 key alt+s
-end=$(wait_window 'ベース基本設定ウィザード終了' 120)
+end=$(wait_active 'ベース基本設定ウィザード終了' 120)
 wait_still "$end" 20
 key alt+x
 wait_gone "$end" 30
@@ -439,7 +439,7 @@ ini=$japanese_unix/VARNOX.INI
 has_account "$service_id" "$service_pw" || fail "no VARNOX.INI with the account in $japanese_dir"
 start_sim japanese --service-account "$service_id:$service_pw"
 start_program -C "$japanese_unix" japanese wine VxSysWiz.exe
-w=$(wait_window "$title" 60 page)
+w=$(wait_active "$title" 60 page)             # the keys go to the start page
 wait_still "$w" 20
 key Return                                   # the start page's Next: the probe
 wait_window 'VARNOXベースのセキュリティ設定' 60 >/dev/null
