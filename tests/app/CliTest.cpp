@@ -787,10 +787,10 @@ TEST_F(CliTest, AStopRequestIsTakenAtTheNextSafePoint) {
     const Case cases[] = {
         {"while the probe waits for the base's replies", {"--reply-delay-ms", "400"}, "show ", "", SIGTERM, false,
          false},
-        {"during the registration's commands", {"--fault", "sys name=delay:3000"}, "sys name", "", SIGTERM, false,
+        {"during the registration's commands", {"--fault", "sys name=delay:1500"}, "sys name", "", SIGTERM, false,
          true},
         {"during the restart wait", {"--restart-seconds", "60"}, "", "再起動待ち", SIGHUP, false, true},
-        {"twice during the registration's commands", {"--fault", "sys name=delay:3000"}, "sys name", "", SIGINT,
+        {"twice during the registration's commands", {"--fault", "sys name=delay:1500"}, "sys name", "", SIGINT,
          true, false},
     };
     for (const Case& c : cases) {
