@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -771,79 +772,85 @@ TEST_F(CliTest, RunnersForDifferentBasesGoSideBySideAndOneBaseTakesOneRunner) {
 // registration logs in the run stops with nothing sent; once logged in it goes on to the
 // saving of the settings, then stops in the restart wait. Every way ends with a result
 // (outcome stopped, code interrupted) and 128 + the signal; a second signal ends at once.
-TEST_F(CliTest, AStopRequestIsTakenAtTheNextSafePoint) {
-    // The signal goes when the run is in its phase, however fast the shortened waits make
-    // it: once the base has received a command it holds the reply of (the runner waits on
-    // that command), or once the runner has said it waits for the restart.
-    struct Case {
-        const char* name;
-        std::vector<std::string> base;
-        std::string receivedFirst;  // the start of a command line the base has received, or
-        std::string printedFirst;   // a text on standard output
-        int signal;
-        bool twice;                 // a second signal right after the first
-        bool saved;                 // the base holds the new password and name, saved
-    };
-    const Case cases[] = {
-        {"while the probe waits for the base's replies", {"--reply-delay-ms", "400"}, "show ", "", SIGTERM, false,
-         false},
-        {"during the registration's commands", {"--fault", "sys name=delay:1500"}, "sys name", "", SIGTERM, false,
-         true},
-        {"during the restart wait", {"--restart-seconds", "60"}, "", "再起動待ち", SIGHUP, false, true},
-        {"twice during the registration's commands", {"--fault", "sys name=delay:1500"}, "sys name", "", SIGINT,
-         true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        support::TempDir dir{"varnox-cli-stop"};
-        support::SimulatedBase base{dir.Path() / "base"};
-        std::vector<std::string> options{"--service-account", "svc:svcpw"};
-        options.insert(options.end(), c.base.begin(), c.base.end());
-        ASSERT_TRUE(base.Start(options));
-        setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
-        CliProcess cli(dir.Path(), Args({"--json", "--answers", "-"}),
-                       "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n");
-        if (c.receivedFirst.empty()) {
-            ASSERT_TRUE(cli.Printed(c.printedFirst)) << cli.Out() << cli.Err();
-        } else {
-            ASSERT_TRUE(Within([&] {
-                const auto lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
-                return std::any_of(lines.begin(), lines.end(),
-                                   [&](const std::string& line) { return line.rfind(c.receivedFirst, 0) == 0; });
-            })) << cli.Out() << cli.Err() << base.TranscriptText();
-        }
-        const auto signalled = std::chrono::steady_clock::now();
-        cli.Signal(c.signal);
-        if (c.twice) {
-            // Apart: the kernel merges a second signal still pending with the first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cli.Signal(c.signal);
-        }
-        ASSERT_EQ(cli.Wait(), 128 + c.signal) << cli.Out() << cli.Err();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30));
+// The signal goes when the run is in its phase, however fast the shortened waits make it:
+// once the base has received a command it holds the reply of (the runner waits on that
+// command), or once the runner has said it waits for the restart.
+struct StopCase {
+    const char* name;
+    std::vector<std::string> base;
+    std::string receivedFirst;  // the start of a command line the base has received, or
+    std::string printedFirst;   // a text on standard output
+    int signal;
+    bool twice;                 // a second signal right after the first
+    bool saved;                 // the base holds the new password and name, saved
+};
 
-        const std::vector<std::string> lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
-        const bool savedSent = std::find(lines.begin(), lines.end(), "save sys") != lines.end();
-        EXPECT_EQ(savedSent, c.saved) << base.TranscriptText();
-        EXPECT_EQ(base.StateText().find("name=Office-1\n") != std::string::npos, c.saved) << base.StateText();
-        if (!c.saved && !c.twice) {
-            for (const std::string& line : lines) EXPECT_EQ(line.rfind("sys ", 0), std::string::npos) << line;
-        }
-        const std::vector<json> events = Events(cli.Out());
-        if (c.twice) {
-            EXPECT_TRUE(OfType(events, "result").empty()) << cli.Out();
-            continue;
-        }
-        ExpectFramed(events, 128 + c.signal, "stopped");
-        if (events.empty()) continue;
-        EXPECT_EQ(events.back().value("code", ""), "interrupted") << events.back().dump();
-        EXPECT_EQ(events.back().value("reason", ""), "interrupted");
-        const std::string step = events.back().value("step", "");
-        EXPECT_EQ(step == "registration", c.saved) << events.back().dump();
-        EXPECT_FALSE(step.empty());
-        EXPECT_NE(cli.Err().find("code: interrupted"), std::string::npos) << cli.Err();
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& param) { return param.param.name; }
+
+class CliStopTest : public CliTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CliStopTest, AStopRequestIsTakenAtTheNextSafePoint) {
+    const StopCase& c = GetParam();
+    support::TempDir dir{"varnox-cli-stop"};
+    support::SimulatedBase base{dir.Path() / "base"};
+    std::vector<std::string> options{"--service-account", "svc:svcpw"};
+    options.insert(options.end(), c.base.begin(), c.base.end());
+    ASSERT_TRUE(base.Start(options));
+    setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
+    CliProcess cli(dir.Path(), Args({"--json", "--answers", "-"}),
+                   "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n");
+    if (c.receivedFirst.empty()) {
+        ASSERT_TRUE(cli.Printed(c.printedFirst)) << cli.Out() << cli.Err();
+    } else {
+        ASSERT_TRUE(Within([&] {
+            const auto lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.rfind(c.receivedFirst, 0) == 0; });
+        })) << cli.Out() << cli.Err() << base.TranscriptText();
     }
+    const auto signalled = std::chrono::steady_clock::now();
+    cli.Signal(c.signal);
+    if (c.twice) {
+        // Apart: the kernel merges a second signal still pending with the first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cli.Signal(c.signal);
+    }
+    ASSERT_EQ(cli.Wait(), 128 + c.signal) << cli.Out() << cli.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30));
+
+    const std::vector<std::string> lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+    const bool savedSent = std::find(lines.begin(), lines.end(), "save sys") != lines.end();
+    EXPECT_EQ(savedSent, c.saved) << base.TranscriptText();
+    EXPECT_EQ(base.StateText().find("name=Office-1\n") != std::string::npos, c.saved) << base.StateText();
+    if (!c.saved && !c.twice) {
+        for (const std::string& line : lines) EXPECT_EQ(line.rfind("sys ", 0), std::string::npos) << line;
+    }
+    const std::vector<json> events = Events(cli.Out());
+    if (c.twice) {
+        EXPECT_TRUE(OfType(events, "result").empty()) << cli.Out();
+        return;
+    }
+    ExpectFramed(events, 128 + c.signal, "stopped");
+    if (events.empty()) return;
+    EXPECT_EQ(events.back().value("code", ""), "interrupted") << events.back().dump();
+    EXPECT_EQ(events.back().value("reason", ""), "interrupted");
+    const std::string step = events.back().value("step", "");
+    EXPECT_EQ(step == "registration", c.saved) << events.back().dump();
+    EXPECT_FALSE(step.empty());
+    EXPECT_NE(cli.Err().find("code: interrupted"), std::string::npos) << cli.Err();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signal, CliStopTest,
+    ::testing::Values(StopCase{"WhileTheProbeWaitsForTheBasesReplies", {"--reply-delay-ms", "400"}, "show ", "", SIGTERM,
+                               false, false},
+                      StopCase{"DuringTheRegistrationsCommands", {"--fault", "sys name=delay:1500"}, "sys name", "",
+                               SIGTERM, false, true},
+                      StopCase{"DuringTheRestartWait", {"--restart-seconds", "60"}, "", "再起動待ち", SIGHUP, false, true},
+                      StopCase{"TwiceDuringTheRegistrationsCommands", {"--fault", "sys name=delay:1500"}, "sys name", "",
+                               SIGINT, true, false}),
+    StopCaseName);
 
 // A reader that has gone (a closed pipe, "| head -c0") neither kills the runner nor lets
 // it go on unseen: the run stops before the base is changed, with its result on standard
