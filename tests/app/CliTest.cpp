@@ -14,8 +14,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +30,7 @@
 #include "support/BuildPaths.h"
 #include "support/SimulatedBase.h"
 #include "support/TempDir.h"
+#include "support/TestClock.h"
 
 extern char** environ;
 
@@ -38,12 +41,48 @@ using nlohmann::json;
 
 std::string CliProgram() { return support::BuildPath(VARNOX_CLI_PATH).string(); }
 
+// The runner's own waits (the wireless pause, the restart wait, the polls between its
+// attempts). Shortened, each lasts a tenth of its time while the runner's tick counter
+// counts it whole: the same waits in the same order, with their limits and messages. The
+// simulator is never given the shortened clock: its restart and its held-back replies
+// keep real time.
+enum class RunnerClock {
+    Shortened,
+    Real,
+    // Real where the run keeps the real waits (the linux preset), else shortened.
+    RunWaits,
+};
+
+constexpr char RunnerClockVariable[] = "VARNOX_TEST_CLOCK";
+
+// This process's environment for the runner, with the runner's clock.
+std::vector<std::string> RunnerEnvironment(RunnerClock clock) {
+    const std::string prefix = std::string(RunnerClockVariable) + "=";
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).rfind(prefix, 0) != 0) environment.emplace_back(*entry);
+    const bool real = clock == RunnerClock::Real ||
+                      (clock == RunnerClock::RunWaits && support::testclock::RealWaitsWanted());
+    if (!real) environment.push_back(prefix + "waits/10");
+    return environment;
+}
+
+// Looks at the condition every 20 ms for up to a minute.
+bool Within(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // The runner as a child process: arguments, standard input from a string, standard
 // output and error into files.
 class CliProcess {
 public:
     CliProcess(const fs::path& dir, const std::vector<std::string>& args, const std::string& input = "",
-               const std::string& program = CliProgram())
+               RunnerClock clock = RunnerClock::Shortened, const std::string& program = CliProgram())
         : dir_(dir) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
         std::vector<std::string> all{program};
@@ -51,12 +90,16 @@ public:
         std::vector<char*> argv;
         for (std::string& arg : all) argv.push_back(arg.data());
         argv.push_back(nullptr);
+        std::vector<std::string> environment = RunnerEnvironment(clock);
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, (dir_ / "stdin").c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~CliProcess() {
@@ -78,11 +121,7 @@ public:
     }
     // Waits up to a minute for the text on standard output.
     bool Printed(const std::string& text) const {
-        for (int i = 0; i < 600; ++i) {
-            if (Out().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return Within([&] { return Out().find(text) != std::string::npos; });
     }
     std::string Out() const { return support::ReadWholeFile(dir_ / "stdout"); }
     std::string Err() const { return support::ReadWholeFile(dir_ / "stderr"); }
@@ -194,12 +233,13 @@ protected:
 };
 
 // A registration with the site's answers in a file and the passwords from standard input,
-// which also override the file's device name: the events in order, and no password.
+// which also override the file's device name: the events in order, and no password. The
+// runner's one registration with the real waits (the other cases shorten them).
 TEST_F(CliTest, JsonEventsOfARegistrationWithAnswersFromAFileAndStandardInput) {
     ASSERT_TRUE(StartBase({"--modem", "internal"}));
     const fs::path site = Answers("DeviceName=Office-1\nLine=adsl\nInternalModem=yes\nProvider=eAccess PPPoE\n");
     CliProcess cli(dir_.Path(), Args({"--json", "--answers", site.string(), "--answers", "-"}),
-                   "[Answers]\nPassword=Pipe9Secret\nDeviceName=Office-2\n");
+                   "[Answers]\nPassword=Pipe9Secret\nDeviceName=Office-2\n", RunnerClock::RunWaits);
     ASSERT_EQ(cli.Wait(), 0) << cli.Out() << cli.Err();
 
     const std::vector<json> events = Events(cli.Out());
@@ -404,7 +444,7 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
     for (const Case& c : cases) {
         fs::remove(folder / "VxSysWiz-127.0.0.1.log");
         fs::remove(folder / "QLNSYS-127.0.0.1.LOG");
-        CliProcess cli(dir_.Path(), c.args, "", c.program);
+        CliProcess cli(dir_.Path(), c.args, "", RunnerClock::Shortened, c.program);
         EXPECT_EQ(cli.Wait(), 0) << c.what << "\n" << cli.Out() << cli.Err();
         EXPECT_NE(cli.Out().find("administrator password: not set\n"), std::string::npos) << c.what << "\n" << cli.Out();
         EXPECT_NE(support::ReadWholeFile(folder / "VxSysWiz-127.0.0.1.log").find("-------- Report Log Start"),
@@ -418,13 +458,17 @@ TEST_F(CliTest, AProgramDirectoryNamedInJapanese) {
 }
 
 // A bench starts the runner, then plugs in the base: the runner waits for it. With no
-// base at all the wait ends when its time is up.
+// base at all the wait ends when its time is up (in real time: the limit is what this
+// checks).
 TEST_F(CliTest, WaitForBaseTakesABaseThatComesUpLater) {
     const int port = FreePort();
     setenv("VARNOX_BASE_PORT", std::to_string(port).c_str(), 1);
+    // Shortened, the runner tries every 100 ms, for up to a minute.
+    CliProcess late(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "600"}));
+    ASSERT_TRUE(late.Printed("\"target\"")) << late.Out() << late.Err();
+    // A few of its tries find nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto started = std::chrono::steady_clock::now();
-    CliProcess late(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "60"}));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(base_.Start({"--service-account", "svc:svcpw", "--listen", "127.0.0.1:" + std::to_string(port)}));
     ASSERT_EQ(late.Wait(), 0) << late.Out() << late.Err();
     ExpectFramed(Events(late.Out()), 0, "inspected");
@@ -432,7 +476,7 @@ TEST_F(CliTest, WaitForBaseTakesABaseThatComesUpLater) {
     base_.Stop();
 
     const auto waiting = std::chrono::steady_clock::now();
-    CliProcess none(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "2"}));
+    CliProcess none(dir_.Path(), Args({"--inspect", "--json", "--wait-for-base", "2"}), "", RunnerClock::Real);
     ASSERT_EQ(none.Wait(), 3) << none.Out() << none.Err();
     const auto waited = std::chrono::steady_clock::now() - waiting;
     EXPECT_GE(waited, std::chrono::seconds(2));
@@ -713,7 +757,7 @@ TEST_F(CliTest, RunnersForDifferentBasesGoSideBySideAndOneBaseTakesOneRunner) {
     const fs::path firstDir = dir_.Path() / "first", secondDir = dir_.Path() / "second";
     fs::create_directories(firstDir);
     fs::create_directories(secondDir);
-    CliProcess first(firstDir, Args({"--inspect", "--json", "--wait-for-base", "60"}));
+    CliProcess first(firstDir, Args({"--inspect", "--json", "--wait-for-base", "600"}));
     ASSERT_TRUE(first.Printed("\"target\""));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     CliProcess second(secondDir, Args({"--inspect", "--json"}));
@@ -731,67 +775,85 @@ TEST_F(CliTest, RunnersForDifferentBasesGoSideBySideAndOneBaseTakesOneRunner) {
 // registration logs in the run stops with nothing sent; once logged in it goes on to the
 // saving of the settings, then stops in the restart wait. Every way ends with a result
 // (outcome stopped, code interrupted) and 128 + the signal; a second signal ends at once.
-TEST_F(CliTest, AStopRequestIsTakenAtTheNextSafePoint) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> base;
-        std::string printedFirst;  // the signal is sent once this is on standard output
-        int signal;
-        bool twice;                // a second signal right after the first
-        bool saved;                // the base holds the new password and name, saved
-    };
-    const Case cases[] = {
-        {"while the probe waits for the base's replies", {"--reply-delay-ms", "400"}, "\"target\"", SIGTERM, false,
-         false},
-        {"during the registration's commands", {"--fault", "sys name=delay:3000"}, "装置名の登録", SIGTERM, false, true},
-        {"during the restart wait", {"--restart-seconds", "60"}, "再起動待ち", SIGHUP, false, true},
-        {"twice during the registration's commands", {"--fault", "sys name=delay:3000"}, "装置名の登録", SIGINT, true,
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        support::TempDir dir{"varnox-cli-stop"};
-        support::SimulatedBase base{dir.Path() / "base"};
-        std::vector<std::string> options{"--service-account", "svc:svcpw"};
-        options.insert(options.end(), c.base.begin(), c.base.end());
-        ASSERT_TRUE(base.Start(options));
-        setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
-        CliProcess cli(dir.Path(), Args({"--json", "--answers", "-"}),
-                       "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n");
-        ASSERT_TRUE(cli.Printed(c.printedFirst)) << cli.Out() << cli.Err();
-        if (c.printedFirst == "\"target\"") std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const auto signalled = std::chrono::steady_clock::now();
-        cli.Signal(c.signal);
-        if (c.twice) {
-            // Apart: the kernel merges a second signal still pending with the first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cli.Signal(c.signal);
-        }
-        ASSERT_EQ(cli.Wait(), 128 + c.signal) << cli.Out() << cli.Err();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30));
+// The signal goes when the run is in its phase, however fast the shortened waits make it:
+// once the base has received a command it holds the reply of (the runner waits on that
+// command), or once the runner has said it waits for the restart.
+struct StopCase {
+    const char* name;
+    std::vector<std::string> base;
+    std::string receivedFirst;  // the start of a command line the base has received, or
+    std::string printedFirst;   // a text on standard output
+    int signal;
+    bool twice;                 // a second signal right after the first
+    bool saved;                 // the base holds the new password and name, saved
+};
 
-        const std::vector<std::string> lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
-        const bool savedSent = std::find(lines.begin(), lines.end(), "save sys") != lines.end();
-        EXPECT_EQ(savedSent, c.saved) << base.TranscriptText();
-        EXPECT_EQ(base.StateText().find("name=Office-1\n") != std::string::npos, c.saved) << base.StateText();
-        if (!c.saved && !c.twice) {
-            for (const std::string& line : lines) EXPECT_EQ(line.rfind("sys ", 0), std::string::npos) << line;
-        }
-        const std::vector<json> events = Events(cli.Out());
-        if (c.twice) {
-            EXPECT_TRUE(OfType(events, "result").empty()) << cli.Out();
-            continue;
-        }
-        ExpectFramed(events, 128 + c.signal, "stopped");
-        if (events.empty()) continue;
-        EXPECT_EQ(events.back().value("code", ""), "interrupted") << events.back().dump();
-        EXPECT_EQ(events.back().value("reason", ""), "interrupted");
-        const std::string step = events.back().value("step", "");
-        EXPECT_EQ(step == "registration", c.saved) << events.back().dump();
-        EXPECT_FALSE(step.empty());
-        EXPECT_NE(cli.Err().find("code: interrupted"), std::string::npos) << cli.Err();
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& param) { return param.param.name; }
+
+class CliStopTest : public CliTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(CliStopTest, AStopRequestIsTakenAtTheNextSafePoint) {
+    const StopCase& c = GetParam();
+    support::TempDir dir{"varnox-cli-stop"};
+    support::SimulatedBase base{dir.Path() / "base"};
+    std::vector<std::string> options{"--service-account", "svc:svcpw"};
+    options.insert(options.end(), c.base.begin(), c.base.end());
+    ASSERT_TRUE(base.Start(options));
+    setenv("VARNOX_BASE_PORT", std::to_string(base.Port()).c_str(), 1);
+    CliProcess cli(dir.Path(), Args({"--json", "--answers", "-"}),
+                   "[Answers]\nPassword=Good9Word\nDeviceName=Office-1\nLine=lan\n");
+    if (c.receivedFirst.empty()) {
+        ASSERT_TRUE(cli.Printed(c.printedFirst)) << cli.Out() << cli.Err();
+    } else {
+        ASSERT_TRUE(Within([&] {
+            const auto lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.rfind(c.receivedFirst, 0) == 0; });
+        })) << cli.Out() << cli.Err() << base.TranscriptText();
     }
+    const auto signalled = std::chrono::steady_clock::now();
+    cli.Signal(c.signal);
+    if (c.twice) {
+        // Apart: the kernel merges a second signal still pending with the first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cli.Signal(c.signal);
+    }
+    ASSERT_EQ(cli.Wait(), 128 + c.signal) << cli.Out() << cli.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30));
+
+    const std::vector<std::string> lines = base.ReadTranscript().Values(support::TranscriptRecord::Kind::Line);
+    const bool savedSent = std::find(lines.begin(), lines.end(), "save sys") != lines.end();
+    EXPECT_EQ(savedSent, c.saved) << base.TranscriptText();
+    EXPECT_EQ(base.StateText().find("name=Office-1\n") != std::string::npos, c.saved) << base.StateText();
+    if (!c.saved && !c.twice) {
+        for (const std::string& line : lines) EXPECT_EQ(line.rfind("sys ", 0), std::string::npos) << line;
+    }
+    const std::vector<json> events = Events(cli.Out());
+    if (c.twice) {
+        EXPECT_TRUE(OfType(events, "result").empty()) << cli.Out();
+        return;
+    }
+    ExpectFramed(events, 128 + c.signal, "stopped");
+    if (events.empty()) return;
+    EXPECT_EQ(events.back().value("code", ""), "interrupted") << events.back().dump();
+    EXPECT_EQ(events.back().value("reason", ""), "interrupted");
+    const std::string step = events.back().value("step", "");
+    EXPECT_EQ(step == "registration", c.saved) << events.back().dump();
+    EXPECT_FALSE(step.empty());
+    EXPECT_NE(cli.Err().find("code: interrupted"), std::string::npos) << cli.Err();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signal, CliStopTest,
+    ::testing::Values(StopCase{"WhileTheProbeWaitsForTheBasesReplies", {"--reply-delay-ms", "400"}, "show ", "", SIGTERM,
+                               false, false},
+                      StopCase{"DuringTheRegistrationsCommands", {"--fault", "sys name=delay:1500"}, "sys name", "",
+                               SIGTERM, false, true},
+                      StopCase{"DuringTheRestartWait", {"--restart-seconds", "60"}, "", "再起動待ち", SIGHUP, false, true},
+                      StopCase{"TwiceDuringTheRegistrationsCommands", {"--fault", "sys name=delay:1500"}, "sys name", "",
+                               SIGINT, true, false}),
+    StopCaseName);
 
 // A reader that has gone (a closed pipe, "| head -c0") neither kills the runner nor lets
 // it go on unseen: the run stops before the base is changed, with its result on standard

@@ -123,9 +123,10 @@ protected:
     void SetUp() override {
         RunTest::SetUp();
         if (HasFatalFailure()) return;
-        // The real waits (shortened where the run asks for it): the link's time-outs are
-        // real time.
-        support::testclock::UseRunWaits();
+        // The wizard's waits last a tenth of their time (the wireless pause, the restart
+        // wait, the polls): WholeRun keeps one registration with the real ones. The
+        // libraries and the base keep real time.
+        support::testclock::InstallShortened(10);
         WriteProfileFile(TempDir());
         base = std::make_unique<support::SimulatedBase>(TempDir() / "base");
     }
@@ -320,7 +321,6 @@ TEST_F(UnattendedTest, NoPasswordReachesALogTraceTranscriptOrOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.secret);
         StartAfresh();
-        support::testclock::InstallShortened(10);  // the waits are not what this is about
         ASSERT_TRUE(StartBase(c.base));
         const auto answersFile = WriteAnswers(TempDir(), c.answers);
         std::string error;

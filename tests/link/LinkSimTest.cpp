@@ -1,10 +1,12 @@
 // The real libraries, loaded by file name, against varnox-basesim on loopback.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "state/WizardState.h"
 #include "support/SimulatedBase.h"
 #include "support/TempDir.h"
+#include "support/TestClock.h"
 
 namespace {
 
@@ -49,11 +52,16 @@ protected:
         HoldScrambled(WizardState.ServiceAccount.Id, ServiceId);
         HoldScrambled(WizardState.ServiceAccount.Password, ServicePassword);
         SetLinkHost(&host);
+        // The link's pauses (before each command, at a close, at an unbind) last a tenth of
+        // their time. Its time-outs pass while the libraries wait on the base, in real
+        // time, which is what the simulator's faults are measured against.
+        support::testclock::InstallShortened(10);
     }
 
     void TearDown() override {
         SetLinkHost(nullptr);
         StopBase();
+        support::testclock::Remove();
         dir.reset();
     }
 
@@ -194,32 +202,49 @@ TEST_F(LinkSimTest, StateQueryOfEachModel) {
     EXPECT_STREQ(state.DeviceName, "VARNOX");  // the last base's default name
 }
 
-TEST_F(LinkSimTest, FaultsEndInTheirResult) {
-    struct Case {
-        const char* fault;
-        int result;
-    };
-    const Case cases[] = {
-        {"show sys=error", 1},           {"show sys=silent", NoMatch},
-        {"show sys=drop", NoMatch},      {"show sys=garbage:300", NoMatch},
-        {"show sys=huge:6000", NoMatch}, {"show sys=drip:20", 0},
-        {"show sys=delay:400", 0},       {"show sys=delay:3000", NoMatch},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        StartBase({"--fault", c.fault});
-        UseAccount("Admin", "");
-        ASSERT_EQ(Connect(), ConnectOk);
-        EXPECT_EQ(Shell("show sys", 1500), c.result);
-        if (std::strstr(c.fault, "huge")) {
-            EXPECT_EQ(std::strlen(link.Channel().Reply()), static_cast<size_t>(ReplyBufferSize - 1));
-        }
-        if (c.result == 0) {
-            EXPECT_NE(std::strstr(link.Channel().Reply(), "MODE"), nullptr);
-        }
-        link.Close();
+// A command the base fails, and what the command channel makes of it with a 1.5 s
+// time-out. One test case per fault: most of them wait out the time-out (the base's real
+// time), side by side.
+struct FaultCase {
+    const char* fault;
+    int result;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.fault; }
+
+class LinkSimFault : public LinkSimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(LinkSimFault, EndsInItsResult) {
+    const FaultCase& c = GetParam();
+    StartBase({"--fault", c.fault});
+    UseAccount("Admin", "");
+    ASSERT_EQ(Connect(), ConnectOk);
+    EXPECT_EQ(Shell("show sys", 1500), c.result);
+    if (std::strstr(c.fault, "huge")) {
+        EXPECT_EQ(std::strlen(link.Channel().Reply()), static_cast<size_t>(ReplyBufferSize - 1));
     }
+    if (c.result == 0) {
+        EXPECT_NE(std::strstr(link.Channel().Reply(), "MODE"), nullptr);
+    }
+    link.Close();
 }
+
+// "garbage_300": the fault's kind and parameter.
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info) {
+    std::string name;
+    for (const char* c = std::strchr(info.param.fault, '=') + 1; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowSys, LinkSimFault,
+                         ::testing::Values(FaultCase{"show sys=error", 1}, FaultCase{"show sys=silent", NoMatch},
+                                           FaultCase{"show sys=drop", NoMatch},
+                                           FaultCase{"show sys=garbage:300", NoMatch},
+                                           FaultCase{"show sys=huge:6000", NoMatch},
+                                           FaultCase{"show sys=drip:20", 0}, FaultCase{"show sys=delay:400", 0},
+                                           FaultCase{"show sys=delay:3000", NoMatch}),
+                         FaultName);
 
 TEST_F(LinkSimTest, FailingReadCommandFailsTheProbe) {
     StartBase({"--fault", "show pppoe hub=error"});

@@ -261,7 +261,9 @@ TEST_F(SecurityPageOnBase, CloseRequestDuringTheProbeAsksAtOnceAndOnlyYesGivesIt
         ui::App().SetTitle(AppStrings[AppTitle]);
         BaseOperation::Reset();
         front.ClearScript();
-        StartBase({"--name", "SIM-BASE", "--reply-delay-ms", "1500"});
+        // Only the first command of the state query is slow: the rest of the probe, which
+        // No lets go on, takes no longer than on any base.
+        StartBase({"--name", "SIM-BASE", "--fault", "show sys=delay:1500"});
         bool asked = false;
         uint32_t askedAt = 0;
         std::optional<uint32_t> readingSince;

@@ -1,8 +1,10 @@
 // The fault matrix of docs/reliability.md, held against the wizard: for each command the
 // wizard sends (in the probe and in the registration) and each way a base can fail it,
-// the table says how the run ends, and each row here runs those cases against
+// the table says how the run ends, and each cell here runs its case against
 // varnox-basesim and compares. The channel's time-outs run on a fast test clock, so a
-// silent base costs seconds, not minutes; the base keeps real time.
+// silent base costs seconds, not minutes; the base keeps real time. One test case per
+// cell: the cells run side by side, and the slowest (a restart the base never makes, which
+// the wizard waits out to its limit) costs its own time only.
 #include <algorithm>
 #include <fstream>
 #include <ostream>
@@ -34,9 +36,17 @@ struct MatrixRow {
     std::vector<std::string> outcomes;  // per kind, in the table's column order
 };
 
-void PrintTo(const MatrixRow& row, std::ostream* out) { *out << row.phase << " " << row.command; }
-
 const std::vector<std::string> Kinds = {"error", "drop", "silent", "delay"};
+
+// One cell of the table: a command, a way the base fails it, how the run ends.
+struct MatrixCell {
+    MatrixRow row;
+    size_t kind;  // into Kinds and row.outcomes
+};
+
+void PrintTo(const MatrixCell& cell, std::ostream* out) {
+    *out << cell.row.phase << " " << cell.row.command << " " << Kinds[cell.kind];
+}
 
 std::string Trimmed(std::string text) {
     const auto first = text.find_first_not_of(' ');
@@ -65,6 +75,13 @@ std::vector<MatrixRow> ReadMatrix() {
     return rows;
 }
 
+std::vector<MatrixCell> ReadCells() {
+    std::vector<MatrixCell> cells;
+    for (const MatrixRow& row : ReadMatrix())
+        for (size_t k = 0; k < Kinds.size(); ++k) cells.push_back({row, k});
+    return cells;
+}
+
 std::string FaultOption(const std::string& command, const std::string& kind) {
     return command + "=" + kind + (kind == "delay" ? ":" + std::to_string(LateReplyMs) : "");
 }
@@ -79,10 +96,9 @@ std::string MessageCell(const std::string& text) {
     return "stops: " + line;
 }
 
-class FaultMatrix : public WizardFixture, public ::testing::WithParamInterface<MatrixRow> {
+class FaultMatrix : public WizardFixture, public ::testing::WithParamInterface<MatrixCell> {
 protected:
-    void NewRun() {
-        WizardFixture::TearDown();
+    void SetUp() override {
         WizardFixture::SetUp();
         testclock::InstallFast(ClockSpeed);
     }
@@ -122,25 +138,24 @@ protected:
 };
 
 TEST_P(FaultMatrix, EndsAsTheTableSays) {
-    const MatrixRow& row = GetParam();
-    for (size_t k = 0; k < Kinds.size(); ++k) {
-        SCOPED_TRACE(FaultOption(row.command, Kinds[k]));
-        NewRun();
-        StartBase({"--fault", FaultOption(row.command, Kinds[k])});
-        if (HasFatalFailure()) return;
-        const std::string outcome = row.phase == "probe" ? Probe() : Register();
-        EXPECT_EQ(outcome, row.outcomes[k]);
-        EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
-    }
+    const MatrixRow& row = GetParam().row;
+    const std::string& kind = Kinds[GetParam().kind];
+    SCOPED_TRACE(FaultOption(row.command, kind));
+    StartBase({"--fault", FaultOption(row.command, kind)});
+    if (HasFatalFailure()) return;
+    const std::string outcome = row.phase == "probe" ? Probe() : Register();
+    EXPECT_EQ(outcome, row.outcomes[GetParam().kind]);
+    EXPECT_EQ(LinkTransport().Status(&StatusLibraryEntries::VxtGetMode), 0) << "connection left open";
 }
 
-std::string RowName(const ::testing::TestParamInfo<MatrixRow>& info) {
-    std::string name = info.param.phase + "_";
-    for (char c : info.param.command) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name + "_" + std::to_string(info.index);
+// "registration_sys_name_error": the phase, the command, the kind.
+std::string CellName(const ::testing::TestParamInfo<MatrixCell>& info) {
+    std::string name = info.param.row.phase + "_";
+    for (char c : info.param.row.command) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_" + Kinds[info.param.kind];
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix, ::testing::ValuesIn(ReadMatrix()), RowName);
+INSTANTIATE_TEST_SUITE_P(Table, FaultMatrix, ::testing::ValuesIn(ReadCells()), CellName);
 
 // The table itself: every command both phases send has its row.
 TEST(FaultMatrixTable, CoversEveryCommand) {
