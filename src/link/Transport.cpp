@@ -138,7 +138,10 @@ Transport::Transport()
       refusedStatus_(UnboundStatusEntries()) {}
 
 // The program's end: a library still busy with an open is left to the process's end.
-Transport::~Transport() = default;
+Transport::~Transport() {
+    JoinFinishedOpen();
+    if (openThread_.joinable()) openThread_.detach();
+}
 
 bool Transport::Opening() const { return open_ && !open_->done.load(std::memory_order_acquire); }
 
@@ -185,6 +188,10 @@ int Transport::BindStatus(int load) {
     return 1;
 }
 
+void Transport::JoinFinishedOpen() {
+    if (openThread_.joinable() && !Opening()) openThread_.join();
+}
+
 void Transport::GiveUpOpen() {
     if (!open_) return;
     std::unique_lock<std::mutex> lock(open_->mutex);
@@ -193,6 +200,7 @@ void Transport::GiveUpOpen() {
     // Returned meanwhile: what it opened is this thread's to close.
     const int opened = open_->result;
     lock.unlock();
+    JoinFinishedOpen();
     open_.reset();
     if (opened == 1 || opened == 2) status_.VxtTelnet_Close();
 }
@@ -200,6 +208,7 @@ void Transport::GiveUpOpen() {
 int Transport::Open() {
     // A second open while one runs, or one given up still running: refused.
     if (Opening()) return OpenStopped;
+    JoinFinishedOpen();  // a given-up one that has returned since
     open_.reset();
     // A Yes to the cancel question while the status line was set or during the pause
     // after a close: no new login.
@@ -207,8 +216,10 @@ int Transport::Open() {
     auto run = std::make_shared<OpenRun>();
     run->open = status_.VxtTelnet_Open;
     run->close = status_.VxtTelnet_Close;
+    // Started before it counts as running: a thread that could not be made leaves no
+    // open that would refuse every later call.
+    openThread_ = std::thread([run] { run->Run(); });
     open_ = run;
-    std::thread([run] { run->Run(); }).detach();
     WaitEnd end = WaitEnd::Done;
     try {
         WaitFor wait;
@@ -223,6 +234,7 @@ int Transport::Open() {
         return OpenStopped;
     }
     const int result = run->result;  // written before done, read after it
+    JoinFinishedOpen();
     open_.reset();
     return result;
 }

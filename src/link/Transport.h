@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "link/Binding.h"
@@ -67,6 +68,9 @@ private:
     bool Refusing() const { return Opening(); }
     // Leaves the running open to its thread: it closes what it opens.
     void GiveUpOpen();
+    // Joins the open's thread once it has nothing left to do (done): at once, as it is
+    // only returning.
+    void JoinFinishedOpen();
 
     DeviceLibraryEntries device_;
     StatusLibraryEntries status_;
@@ -75,6 +79,12 @@ private:
     platform::Library* deviceLibrary_ = nullptr;
     platform::Library* statusLibrary_ = nullptr;
     std::shared_ptr<OpenRun> open_;
+    // The latest open's thread, never detached: joined at the next open or as soon as it
+    // is known to be done. (A detached thread of the MinGW thread library, created while
+    // its creator polls without sleeping, may end under wine without having run at all,
+    // and the open's wait would then never end.) One given up and still in the library
+    // at the program's end is left to the process's end with the transport.
+    std::thread openThread_;
 };
 
 // The link's transport, for the whole program.
