@@ -33,4 +33,10 @@ japanese=(LOCPATH="$locale_dir" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 VARNOX_WINE_
     touch "$WINEPREFIX/.ready"
   fi
 ) 9>"$WINEPREFIX.lock"
+# The prefix's server started here, on its own, when none runs: started by the first wine
+# program, it would keep that program's standard output and error open until the server
+# ends, so whoever waits for that program's output to close (ctest does) would wait for
+# every other wine program of the prefix too. It stays five seconds for its first program
+# (when a server already runs, this one ends at once).
+wineserver -p5 </dev/null >/dev/null 2>&1 || true
 exec env "${japanese[@]}" "$@"
