@@ -40,6 +40,22 @@ tests=("$@")
 e2e_need_tools wine Xvfb xdotool import python3
 
 e2e_begin win32e2e
+# Each case's time: a line as it ends, and all of them again at the end of the run (also
+# after a failure: the cases that ran, the failed one last), with the set-up before them.
+case_times=()
+case_now() { echo "${EPOCHREALTIME//[.,]/}"; }  # microseconds
+run_start=$(case_now) case_name="(set-up)" case_start=$run_start
+case_seconds() {  # case_seconds [SINCE]: since the case's start, in seconds and tenths
+  local tenths=$((($(case_now) - ${1:-$case_start}) / 100000))
+  echo "$((tenths / 10)).$((tenths % 10))"
+}
+case_time() { printf '%-18s %6s s%s' "$case_name" "$(case_seconds)" "${1:-}"; }
+case_times_table() {
+  [ -z "$case_name" ] || case_times+=("$(case_time '  (failed)')")
+  echo "time per case:"
+  printf '  %s\n' "${case_times[@]}" "$(printf '%-18s %6s s' all "$(case_seconds "$run_start")")"
+}
+e2e_at_exit case_times_table
 # Wine's programs outlive the shell that started them: its server ends them.
 stop_wine() {
   wineserver -k 2>/dev/null || true
@@ -566,8 +582,13 @@ test_japanese_folder() {
 . tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
 . tests/win32e2e/pages.sh  # end_close, busy_above, too_large, refused_password
 
+case_times+=("$(case_time)")
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }
+  case_name=$name case_start=$(case_now)
   "test_$name"
+  case_times+=("$(case_time)")
+  echo "time: ${case_times[-1]}"
 done
+case_name=""
 echo "all win32 end-to-end tests passed"
