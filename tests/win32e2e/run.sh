@@ -71,8 +71,11 @@ start_xvfb 2048x1536x24
 # The prefix the wine unit tests use too (scripts/wine-env.sh, which started this).
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 stop_wine
+# A file's name as the programs see it: wine's drive Z: is the root of the file system
+# (winepath would say the same, at the price of starting a wine program).
+windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
 python3 tests/win32e2e/winesettings.py "$work/settings.reg"
-wine regedit /S "$(winepath -w "$work/settings.reg")" >/dev/null 2>&1
+wine regedit /S "$(windows_path "$work/settings.reg")" >/dev/null 2>&1
 wineserver -w
 
 # Wine draws the frames: a page's client area (632 x 423) has equal borders left, right
@@ -113,7 +116,7 @@ next_x=459 next_y=350  # btnNext: panel at (3, 60), button at (408, 278), 97 x 2
 
 # What reached the base after the last administrator login, in order: a new password,
 # the device name, and the internal modem in PPPoE mode with LLC.
-literal() { python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "$1"; }  # a text as a regular expression
+literal() { sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1"; }  # a text as a regular expression
 sent_to_base() {  # sent_to_base NAME DEVICE_NAME ATM_NAME VCI VPI
   check_sent "$work/$1.transcript" 'admin ,\*{8},\*{8}' "sys name $(literal "$2")" \
     'time \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d' 'sys mode router' 'entry wan 22 connection mode pppoe' \
