@@ -76,7 +76,9 @@ stop_wine
 windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
 python3 tests/win32e2e/winesettings.py "$work/settings.reg"
 wine regedit /S "$(windows_path "$work/settings.reg")" >/dev/null 2>&1
-wineserver -w
+# The desktop regedit started read the settings before they were written: it ends now,
+# rather than lingering out, and the first program starts a new one that reads them.
+stop_wine
 
 # Wine draws the frames: a page's client area (632 x 423) has equal borders left, right
 # and below, and the title bar above.
