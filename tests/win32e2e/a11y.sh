@@ -6,11 +6,16 @@
 # order, or the name the control gives itself). A page fails when an input has no name,
 # when an input's name is not its label's, or when a caption drawn on it is not readable.
 
+# The walk's last line says how it ended ("end: ..."); a walk without one was ended from
+# outside it. Wine ends a program it cannot serve (a thread that cannot open the display)
+# with 1 and says why only on its err channel, which is on for the walk.
 a11y_walk() {  # a11y_walk NAME TITLE: the screen reader's view into $work/a11y-NAME.txt
-  local out=$work/a11y-$1.txt rc=0
-  wine "$win_bin/a11ywalk.exe" "$2" >"$out.raw" 2>&1 || rc=$?
+  local out=$work/a11y-$1.txt rc=0 ended
+  WINEDEBUG=-all,err+all wine "$win_bin/a11ywalk.exe" "$2" >"$out.raw" 2>&1 || rc=$?
   tr -d '\r' <"$out.raw" >"$out"
-  [ "$rc" = 0 ] || fail "$1: $(grep -E '^(unnamed|misnamed|hiding|unanswered)' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
+  ended=$(sed -n 's/^end: //p' "$out" | tail -n 1)
+  [ -n "$ended" ] || fail "$1: a11ywalk ended with $rc without its end line: $(tail -n 3 "$out" | paste -sd ';' -) ($out)"
+  [ "$rc" = 0 ] || fail "$1: $ended: $(grep -E '^(unnamed|misnamed|hiding|unanswered|went)' "$out" | paste -sd ';' -) (a11ywalk exit $rc, $out)"
 }
 
 # Every caption of the list is readable on the window (in a window's text; the lines of

@@ -10,8 +10,10 @@
 //   misnamed CLASS ...       an input this system's proxy names otherwise (below)
 //   hiding CLASS IFACE...    an input whose own object does not answer for interfaces of
 //                            the system's object it stands for (IOleWindow, IEnumVARIANT)
-//   unanswered: ...          a window did not answer (the program was not processing its
-//                            messages)
+//   unanswered: CLASS MSG    a window did not answer MSG within 5 s (the program was not
+//                            processing its messages)
+//   went: ...                a window of the page went while it was read (the page was
+//                            still changing)
 //   role ROLE                the role of the window's client object: "dialog", or the
 //                            number of another role
 //   description TEXT         its description (the lines joined by spaces)
@@ -34,10 +36,21 @@
 // a drop-down list or a list box by its own text; where this system's proxy reads a
 // label, its name must be that same one.
 //
-// Exit status: 0 when every input has a name, 1 when one has none, is misnamed or hides
-// an interface, or a window did not answer, 2 when no window has the title. Inputs come
-// in the order of their place (top to bottom, then left to right), texts in the window
-// order.
+// Every line is written as it is found, and the walk's last line says how it ended:
+//
+//   end: walked N windows                          exit 0: every input has a name
+//   end: failed: ...                               exit 1: an input has none, is misnamed
+//                                                  or hides an interface, a window did
+//                                                  not answer, or one went while it was read
+//   end: no window titled TITLE (or: usage, COM)   exit 2
+//   end: unfinished after S s, at STEP             exit 3: a question to the program was
+//                                                  never answered (a COM call has no limit
+//                                                  of its own)
+//   end: crashed: exception CODE at ADDRESS        the exception's code
+//
+// A run without an end line was ended from outside (wine ends a program that cannot open
+// its display with 1, saying so only on its err channel). Inputs come in the order of
+// their place (top to bottom, then left to right), texts in the window order.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -74,17 +87,52 @@ std::wstring ClassOf(HWND hwnd) {
     return name;
 }
 
-// A window that did not answer within a few seconds (the program not processing its
-// messages): a screen reader gets nothing from it.
-bool unanswered = false;
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// What the walk is doing, for the end line of a walk that never ends.
+const char* volatile step = "starting";
+
+const char* MessageName(UINT msg) {
+    switch (msg) {
+    case WM_GETTEXT: return "WM_GETTEXT";
+    case WM_GETTEXTLENGTH: return "WM_GETTEXTLENGTH";
+    case WM_GETDLGCODE: return "WM_GETDLGCODE";
+    case WM_GETOBJECT: return "WM_GETOBJECT";
+    default: return "a message";
+    }
+}
+
+// Questions that got no answer within a few seconds (the program not processing its
+// messages: a screen reader gets nothing from it), and windows that went while they were
+// read (the walk read a window that was changing), one line each.
+std::vector<std::string> unanswered;
+std::vector<std::string> went;
+
+// A message sent to a window of the program, answered within 5 s. False when it was not:
+// noted as unanswered, or, when the window is no longer there, as gone.
+// A window that goes is noted only where it was being read (the page), not while the
+// windows are searched for the title (a busy window may be closing then).
+bool searching = false;
+bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PTR& answer) {
+    answer = 0;
+    if (SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer)) return true;
+    const DWORD error = GetLastError();
+    if (!IsWindow(hwnd)) {
+        if (!searching) went.push_back(std::string("went: a window went while it was asked ") + MessageName(msg));
+        return false;
+    }
+    unanswered.push_back("unanswered: " + Utf8(ClassOf(hwnd)) + " " + MessageName(msg) +
+                         (error == ERROR_TIMEOUT || error == 0 ? std::string(" (no answer within 5 s)")
+                                                               : " (error " + std::to_string(error) + ")"));
+    return false;
+}
 
 LRESULT Ask(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer)) {
-        unanswered = true;
-        return 0;
-    }
-    return LRESULT(answer);
+    return Send(hwnd, msg, wParam, lParam, answer) ? LRESULT(answer) : 0;
 }
 
 std::wstring TextOf(HWND hwnd) {
@@ -139,27 +187,36 @@ std::wstring NameOf(IAccessible* object) {
     return out;
 }
 
-// The name the system's accessibility proxy gives the window (empty when none).
-std::wstring ProxyName(HWND hwnd) {
-    IAccessible* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hwnd, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))) ||
-        !object)
-        return {};
-    return NameOf(object);
-}
-
 // The window's own accessible object, answered to WM_GETOBJECT (null: the system's proxy
-// stands for it).
+// stands for it, or the window did not answer, which Send notes).
 IAccessible* OwnObject(HWND hwnd) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_CLIENT)), SMTO_ABORTIFHUNG, 5000, &answer) ||
-        !answer)
-        return nullptr;
+    if (!Send(hwnd, WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_CLIENT)), answer) || !answer) return nullptr;
     IAccessible* object = nullptr;
     if (FAILED(ObjectFromLresult(LRESULT(answer), __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object))))
         return nullptr;
     return object;
+}
+
+// The object a screen reader gets for the window's client, as AccessibleObjectFromWindow
+// finds it (the window's own, else the system's proxy), but asked with a time limit.
+IAccessible* ClientObject(HWND hwnd) {
+    if (IAccessible* own = OwnObject(hwnd)) return own;
+    IAccessible* object = nullptr;
+    if (FAILED(CreateStdAccessibleObject(hwnd, LONG(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+// The name the system's accessibility proxy gives the window (empty when none).
+std::wstring ProxyName(HWND hwnd) {
+    IAccessible* object = nullptr;
+    if (FAILED(CreateStdAccessibleObject(hwnd, LONG(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&object))) ||
+        !object)
+        return {};
+    return NameOf(object);
 }
 
 template <class Interface>
@@ -196,11 +253,8 @@ std::string HiddenInterfaces(HWND hwnd, IAccessible* own) {
 // The role and description of the window's client object, as "role" and "description"
 // lines.
 std::vector<std::string> DialogLines(HWND hwnd) {
-    IAccessible* object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hwnd, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))) ||
-        !object)
-        return {"role none"};
+    IAccessible* object = ClientObject(hwnd);
+    if (!object) return {"role none"};
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_I4;
@@ -227,11 +281,6 @@ std::vector<std::string> DialogLines(HWND hwnd) {
 bool OfWizard(HWND hwnd) {
     HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
     return root && ClassOf(root) == L"VxForm";
-}
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 // An event as it came. The callback only notes it: asking the window (a sent message)
@@ -328,7 +377,7 @@ struct Input {
 struct Walk {
     std::vector<std::string> texts;
     std::vector<Input> inputs;
-    bool failed = false;
+    int failures = 0;  // inputs unnamed, misnamed or hiding
 };
 
 void Visit(HWND hwnd, Walk& walk) {
@@ -343,20 +392,21 @@ void Visit(HWND hwnd, Walk& walk) {
         IAccessible* ownObject = OwnObject(hwnd);
         const std::string hidden = ownObject ? HiddenInterfaces(hwnd, ownObject) : std::string();
         const std::wstring own = ownObject ? NameOf(ownObject) : std::wstring();
-        const std::wstring proxy = ProxyName(hwnd);
+        // The proxy stands for the window only where it has no object of its own.
+        const std::wstring proxy = ownObject ? own : ProxyName(hwnd);
         std::wstring name = label.empty() ? own : label;
         std::string line;
         if (name.empty()) {
             line = "unnamed " + clsName;
-            walk.failed = true;
+            ++walk.failures;
         } else if (!hidden.empty()) {
             // Named, but a screen reader loses what it asks the system's object for.
             line = "hiding " + clsName + hidden;
-            walk.failed = true;
+            ++walk.failures;
         } else if (!label.empty() && own.empty() && !proxy.empty() && proxy != TextOf(hwnd) && proxy != label) {
             // This system's proxy reads a label of its own choosing, and another one.
             line = "misnamed " + clsName + " " + OneLine(label) + " " + OneLine(proxy);
-            walk.failed = true;
+            ++walk.failures;
         } else {
             line = "input " + clsName + " " + OneLine(name);
         }
@@ -386,9 +436,34 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM data) {
     return TRUE;
 }
 
+// A crash says where, on the walk's own output, before wine's report of it.
+LONG WINAPI Crashed(EXCEPTION_POINTERS* info) {
+    char line[256];
+    std::snprintf(line, sizeof line, "end: crashed: exception 0x%08lx at %p, while %s",
+                  static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+                  info->ExceptionRecord->ExceptionAddress, step);
+    Say(line);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A walk that never ends (a COM call to the program has no limit of its own) ends after
+// this long, saying where it was.
+constexpr DWORD WalkLimitSeconds = 60;
+DWORD WINAPI Watch(void*) {
+    Sleep(WalkLimitSeconds * 1000);
+    Say("end: unfinished after " + std::to_string(WalkLimitSeconds) + " s, while " + step);
+    ExitProcess(3);
+}
+
+int End(int status, const std::string& why) {
+    Say("end: " + why);
+    return status;
+}
+
 }  // namespace
 
 int main() {
+    SetUnhandledExceptionFilter(Crashed);
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc == 3 && std::wstring(argv[1]) == L"--events") {
@@ -397,32 +472,37 @@ int main() {
         CoUninitialize();
         return status;
     }
-    if (argc != 2) {
-        std::fputs("usage: a11ywalk TITLE | a11ywalk --events SECONDS\n", stderr);
-        return 2;
-    }
-    CoInitialize(nullptr);
+    if (argc != 2) return End(2, "usage: a11ywalk TITLE | a11ywalk --events SECONDS");
+    if (HANDLE watch = CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr)) CloseHandle(watch);
+    if (FAILED(CoInitialize(nullptr))) return End(2, "COM could not be initialised");
     Search search{argv[1], {}};
+    step = "searching the windows for the title";
+    searching = true;
     EnumWindows(FindTopLevel, LPARAM(&search));
-    if (search.found.empty()) {
-        std::fprintf(stderr, "no window titled %s\n", Utf8(search.title).c_str());
-        return 2;
-    }
-    bool failed = false;
+    searching = false;
+    if (search.found.empty()) return End(2, "no window titled " + Utf8(search.title));
+    int failedInputs = 0;
     for (HWND window : search.found) {
+        Say("window " + Utf8(search.title));
+        step = "reading the window's role and description";
+        for (const std::string& line : DialogLines(window)) Say(line);
+        step = "walking the window's children";
         Walk walk;
         EnumChildWindows(window, VisitChild, LPARAM(&walk));
         std::stable_sort(walk.inputs.begin(), walk.inputs.end(), [](const Input& a, const Input& b) {
             return a.place.top != b.place.top ? a.place.top < b.place.top : a.place.left < b.place.left;
         });
-        std::printf("window %s\n", Utf8(search.title).c_str());
-        for (const std::string& line : DialogLines(window)) std::printf("%s\n", line.c_str());
-        for (const std::string& line : walk.texts) std::printf("%s\n", line.c_str());
-        for (const Input& input : walk.inputs) std::printf("%s\n", input.line.c_str());
-        failed = failed || walk.failed;
+        for (const std::string& line : walk.texts) Say(line);
+        for (const Input& input : walk.inputs) Say(input.line);
+        failedInputs += walk.failures;
     }
-    if (unanswered) std::printf("unanswered: a window did not answer within 5 seconds\n");
-    std::fflush(stdout);
+    step = "ending";
+    for (const std::string& line : unanswered) Say(line);
+    for (const std::string& line : went) Say(line);
     CoUninitialize();
-    return failed || unanswered ? 1 : 0;
+    if (failedInputs || !unanswered.empty() || !went.empty())
+        return End(1, "failed: " + std::to_string(failedInputs) + " inputs unnamed, misnamed or hiding, " +
+                          std::to_string(unanswered.size()) + " questions unanswered, " + std::to_string(went.size()) +
+                          " windows gone while read");
+    return End(0, "walked " + std::to_string(search.found.size()) + " windows");
 }

@@ -42,7 +42,7 @@ clocale_make_prefix() {
   ) 9>"$clocale_prefix.lock"
   # The tests' settings (run.sh wrote them): frames drawn by wine, the caret still, and
   # the names mapped as in the tests' prefix, which each case below changes.
-  cwine regedit /S "$(cwine winepath -w "$work/settings.reg")" >/dev/null 2>&1
+  cwine regedit /S "$(windows_path "$work/settings.reg")" >/dev/null 2>&1
 }
 
 clocale_make_latinless_face() {  # clocale_make_latinless_face PYTHON
@@ -88,7 +88,7 @@ if face:
 with open(target, "wb") as f:
     f.write(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
 EOF
-  cwine regedit /S "$(cwine winepath -w "$work/replacements.reg")" >/dev/null 2>&1
+  cwine regedit /S "$(windows_path "$work/replacements.reg")" >/dev/null 2>&1
 }
 
 # The start page's client area, drawn and still, into FILE. The pointer is kept off the
@@ -170,7 +170,6 @@ test_c_locale_runner() {
   code=0
   env "${clocale_env[@]}" LC_ALL=C.UTF-8 LANG=C.UTF-8 wine "$folder/vxsyswiz-cli.exe" --inspect --json \
     --answers "$answers" 2>"$work/c-runner.err" </dev/null | cat >"$work/c-runner.json" || code=$?
-  clocale_stop
   stop_sim
   python3 - "$work/c-runner.json" <<'PY' || { cat "$work/c-runner.json" "$work/c-runner.err"; fail "C locale, runner: exit $code"; }
 import json, sys

@@ -40,6 +40,22 @@ tests=("$@")
 e2e_need_tools wine Xvfb xdotool import python3
 
 e2e_begin win32e2e
+# Each case's time: a line as it ends, and all of them again at the end of the run (also
+# after a failure: the cases that ran, the failed one last), with the set-up before them.
+case_times=()
+case_now() { echo "${EPOCHREALTIME//[.,]/}"; }  # microseconds
+run_start=$(case_now) case_name="(set-up)" case_start=$run_start
+case_seconds() {  # case_seconds [SINCE]: since the case's start, in seconds and tenths
+  local tenths=$((($(case_now) - ${1:-$case_start}) / 100000))
+  echo "$((tenths / 10)).$((tenths % 10))"
+}
+case_time() { printf '%-18s %6s s%s' "$case_name" "$(case_seconds)" "${1:-}"; }
+case_times_table() {
+  [ -z "$case_name" ] || case_times+=("$(case_time '  (failed)')")
+  echo "time per case:"
+  printf '  %s\n' "${case_times[@]}" "$(printf '%-18s %6s s' all "$(case_seconds "$run_start")")"
+}
+e2e_at_exit case_times_table
 # Wine's programs outlive the shell that started them: its server ends them.
 stop_wine() {
   wineserver -k 2>/dev/null || true
@@ -55,9 +71,14 @@ start_xvfb 2048x1536x24
 # The prefix the wine unit tests use too (scripts/wine-env.sh, which started this).
 # Nothing left of an earlier run (a copy still holding the single-instance mutex).
 stop_wine
+# A file's name as the programs see it: wine's drive Z: is the root of the file system
+# (winepath would say the same, at the price of starting a wine program).
+windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
 python3 tests/win32e2e/winesettings.py "$work/settings.reg"
-wine regedit /S "$(winepath -w "$work/settings.reg")" >/dev/null 2>&1
-wineserver -w
+wine regedit /S "$(windows_path "$work/settings.reg")" >/dev/null 2>&1
+# The desktop regedit started read the settings before they were written: it ends now,
+# rather than lingering out, and the first program starts a new one that reads them.
+stop_wine
 
 # Wine draws the frames: a page's client area (632 x 423) has equal borders left, right
 # and below, and the title bar above.
@@ -97,7 +118,7 @@ next_x=459 next_y=350  # btnNext: panel at (3, 60), button at (408, 278), 97 x 2
 
 # What reached the base after the last administrator login, in order: a new password,
 # the device name, and the internal modem in PPPoE mode with LLC.
-literal() { python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "$1"; }  # a text as a regular expression
+literal() { sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1"; }  # a text as a regular expression
 sent_to_base() {  # sent_to_base NAME DEVICE_NAME ATM_NAME VCI VPI
   check_sent "$work/$1.transcript" 'admin ,\*{8},\*{8}' "sys name $(literal "$2")" \
     'time \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d' 'sys mode router' 'entry wan 22 connection mode pppoe' \
@@ -566,8 +587,13 @@ test_japanese_folder() {
 . tests/win32e2e/scale.sh  # the cases at other scales (dpi_192, text_scale)
 . tests/win32e2e/pages.sh  # end_close, busy_above, too_large, refused_password
 
+case_times+=("$(case_time)")
 for name in "${tests[@]}"; do
   declare -F "test_$name" >/dev/null || { echo "no test $name" >&2; exit 2; }
+  case_name=$name case_start=$(case_now)
   "test_$name"
+  case_times+=("$(case_time)")
+  echo "time: ${case_times[-1]}"
 done
+case_name=""
 echo "all win32 end-to-end tests passed"

@@ -23,7 +23,7 @@ PY
 runner() {  # runner NAME MODE
   local code=0
   (cd "$prog" && printf '[Answers]\r\nPassword=Pipe9Secret\r\n' |
-    wine vxsyswiz-cli.exe "$2" --json --answers "$(winepath -w "$work/site.ini")" --answers - \
+    wine vxsyswiz-cli.exe "$2" --json --answers "$(windows_path "$work/site.ini")" --answers - \
       >"$work/$1.json" 2>"$work/$1.err") || code=$?
   echo "$code" >"$work/$1.rc"
 }
@@ -62,7 +62,9 @@ test_runner_plan() {
 
   runner apply-1 --if-changed
   runner_expect apply-1 0 registered "${everything[@]}"
-  runner_commands "$work/runner.transcript" | grep -qx 'save sys' || fail "runner: the apply saved nothing"
+  # grep reads all of it: -q would leave at the first match, and the writer's broken pipe
+  # would fail the pipeline.
+  runner_commands "$work/runner.transcript" | grep -x 'save sys' >/dev/null || fail "runner: the apply saved nothing"
 
   : >"$work/runner.transcript"
   runner plan-2 --plan

@@ -9,16 +9,17 @@
 scale_logo_x=476 scale_logo_y=4
 
 # wine_scale DPI [PERCENT]: the screen's DPI and the text scale factor (none when not
-# given) for the wine programs started next; wine reads both as a program starts.
+# given) for the wine programs started next; wine reads both as a program starts. The
+# values go in while the server runs (no start of wine for them alone), then every
+# program ends (the desktop too keeps the scale it started with); the server keeps them.
 wine_scale() {
-  stop_wine
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   if [ -n "${2:-}" ]; then
     wine reg add 'HKCU\Software\Microsoft\Accessibility' /v TextScaleFactor /t REG_DWORD /d "$2" /f >/dev/null 2>&1
   else
     wine reg delete 'HKCU\Software\Microsoft\Accessibility' /v TextScaleFactor /f >/dev/null 2>&1 || true
   fi
-  wineserver -w
+  stop_wine
 }
 scale_restore_hooked=""
 scale_begin() {  # scale_begin DPI [PERCENT]
