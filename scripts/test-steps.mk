@@ -19,9 +19,8 @@ WINE_COPY = $(CURDIR)/build/wineprefix-
 # Each suite's halves, about the same time each: the second half's cases, and the first
 # half every other case of the suite (so that a case added to a suite runs in the first).
 GTK_E2E_2 := a11y a11y_late orca
-WIN_E2E_1 := full_path second_instance keyboard_only typeahead retry_typeahead service_account japanese_folder \
-  silent_login a11y
-WIN_E2E_2 := dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above too_large refused_password
+WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above \
+  too_large refused_password
 
 STEPS := linux-build linux-tests gtk-e2e-1 gtk-e2e-2 gtk-offpath ansible deb \
   windows-build wine-prefix wine-unit win-e2e-1 win-e2e-2 msi \
@@ -66,7 +65,7 @@ wine-prefix:
 wine-unit: windows-build wine-prefix
 	@$(STEP) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
 win-e2e-1: windows-build wine-prefix linux-build
-	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh $(WIN_E2E_1)
+	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh --except $(WIN_E2E_2)
 win-e2e-2: windows-build wine-prefix linux-build
 	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-2 ./tests/win32e2e/run.sh $(WIN_E2E_2)
 # The MSI: installed, started and uninstalled under wine.

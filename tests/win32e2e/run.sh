@@ -4,6 +4,8 @@
 #
 #   tests/win32e2e/run.sh                 # the tests
 #   tests/win32e2e/run.sh --screenshots DIR   # also a picture of every window into DIR
+#   tests/win32e2e/run.sh --except a11y c_locale  # every test but those named (the test
+#                                         # command runs the suite in two halves side by side)
 #   tests/win32e2e/run.sh keyboard_only   # only the tests named (full_path,
 #                                         # second_instance, keyboard_only, typeahead,
 #                                         # retry_typeahead, service_account, japanese_folder,
@@ -30,9 +32,17 @@ if [ "${1:-}" = "--screenshots" ]; then
   mkdir -p "$shots"
   shift 2
 fi
-tests=("$@")
-[ ${#tests[@]} -gt 0 ] || tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account
-  japanese_folder silent_login a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above too_large refused_password)
+all_tests=(full_path second_instance keyboard_only typeahead retry_typeahead service_account japanese_folder
+  silent_login a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above too_large refused_password)
+tests=()
+if [ "${1:-}" = "--except" ]; then
+  shift
+  for t in "${all_tests[@]}"; do [[ " $* " == *" $t "* ]] || tests+=("$t"); done
+  [ ${#tests[@]} -gt 0 ] || { echo "no test left" >&2; exit 2; }
+else
+  tests=("$@")
+fi
+[ ${#tests[@]} -gt 0 ] || tests=("${all_tests[@]}")
 
 . tests/e2e/lib.sh
 [ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
