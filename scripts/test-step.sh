@@ -5,8 +5,13 @@
 # lines. Its start (seconds since the test command began, $VARNOX_TEST_EPOCH), its time
 # and its exit code go to build/steps/NAME.time for the table at the end.
 #
-#   scripts/test-step.sh NAME COMMAND...
+#   scripts/test-step.sh [--continue] NAME COMMAND...
+#
+# --continue: a failure is written down and shown, but the step itself ends with 0, so
+# that the steps queued after it still run (scripts/test.sh fails the whole command on it).
 set -uo pipefail
+continue=0
+if [ "$1" = --continue ]; then continue=1; shift; fi
 name=$1
 shift
 dir=build/steps
@@ -28,4 +33,5 @@ echo "$((start - epoch)) $((end - start)) $code" >"$dir/$name.time"
     echo "==== $name: FAILED with $code after $((end - start)) s (log: $dir/$name.log)"
   fi
 } 9>"$dir/.print.lock"
+[ $continue = 1 ] && exit 0
 exit $code

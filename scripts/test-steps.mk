@@ -2,15 +2,21 @@
 # step starts as soon as what it needs is there, beside whatever else runs.
 #
 # The four builds go one after the other (each uses every core); each build's tests start
-# as soon as it is done, beside the next build. Most tests wait more than they compute
-# (on windows, sockets and the simulator), so they run side by side. The builds run at the
+# as soon as it is done, beside the next build. Most tests wait more than they compute (on
+# windows, sockets and the simulator), so they run side by side. The builds run at the
 # lowest priority and the tests that drive no windows at a lower one than the end-to-end
-# suites, which drive real windows against time limits and so get the processor first. The end-to-end suites run in halves, each
-# half with its own X display, work folder and simulators (and under wine its own prefix,
-# a copy of the one made at the start: one wine server per desktop).
+# suites, which drive real windows against time limits and so get the processor first.
+#
+# The end-to-end suites run in halves, each half with its own X display, work folder and
+# simulators (and under wine its own prefix, a copy of the one made at the start: one wine
+# server per desktop), in two lanes: never more than two suites drive windows at once (with
+# three or four, on two cores, windows were seen to miss their keys and Orca to miss a
+# short-lived window). A test step that fails is shown and counted at the end, and the
+# steps queued after it in its lane still run.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 STEP := scripts/test-step.sh
+TEST := scripts/test-step.sh --continue
 BUILD = nice -n 10 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --preset $$0 -j $(JOBS)'
 # The tests that drive no windows, between the two.
 QUIET = nice -n 5
@@ -41,21 +47,21 @@ tsan-build: | asan-build
 # ---- the linux build's tests ----------------------------------------------------------------
 # The unit tests mostly wait on sockets and the simulator: four to a core.
 linux-tests: linux-build
-	@$(STEP) $@ $(QUIET) ctest --preset linux -j $$(($(JOBS) * 4)) -LE e2e --output-on-failure
+	@$(TEST) $@ $(QUIET) ctest --preset linux -j $$(($(JOBS) * 4)) -LE e2e --output-on-failure
 # The desktop wizard under Xvfb, and Ansible's playbook on eight simulated bases at once.
 # Run directly, not through ctest: a skip (exit 77) fails the step, as it would hide a
 # missing piece.
 gtk-e2e-1: linux-build
-	@$(STEP) $@ ./tests/gtk/run.sh --except $(GTK_E2E_2)
+	@$(TEST) $@ ./tests/gtk/run.sh --except $(GTK_E2E_2)
 gtk-e2e-2: linux-build
-	@$(STEP) $@ ./tests/gtk/run.sh $(GTK_E2E_2)
-gtk-offpath: linux-build
-	@$(STEP) $@ bash -c './tests/gtk/offpath.sh && ./tests/gtk/deadends.sh'
+	@$(TEST) $@ ./tests/gtk/run.sh $(GTK_E2E_2)
+gtk-offpath: linux-build | gtk-e2e-1
+	@$(TEST) $@ bash -c './tests/gtk/offpath.sh && ./tests/gtk/deadends.sh'
 ansible: linux-build
-	@$(STEP) $@ $(QUIET) ./tests/ansible/run.sh
+	@$(TEST) $@ $(QUIET) ./tests/ansible/run.sh
 # The Debian package: lintian, installed with apt-get, run, purged.
 deb: linux-build
-	@$(STEP) $@ $(QUIET) ./tests/packages/deb.sh
+	@$(TEST) $@ $(QUIET) ./tests/packages/deb.sh
 
 # ---- the Windows build's tests, under wine --------------------------------------------------
 # wineboot takes about half a minute, which nothing native waits for.
@@ -63,22 +69,22 @@ wine-prefix:
 	@$(STEP) $@ bash -c './scripts/wine-env.sh true && for copy in e2e-1 e2e-2 msi; do \
 	  rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done'
 wine-unit: windows-build wine-prefix
-	@$(STEP) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
-win-e2e-1: windows-build wine-prefix linux-build
-	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh --except $(WIN_E2E_2)
-win-e2e-2: windows-build wine-prefix linux-build
-	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)e2e-2 ./tests/win32e2e/run.sh $(WIN_E2E_2)
+	@$(TEST) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
+win-e2e-1: windows-build wine-prefix linux-build | gtk-offpath
+	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh --except $(WIN_E2E_2)
+win-e2e-2: windows-build wine-prefix linux-build | gtk-e2e-2
+	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)e2e-2 ./tests/win32e2e/run.sh $(WIN_E2E_2)
 # The MSI: installed, started and uninstalled under wine.
-msi: windows-build wine-prefix linux-build
-	@$(STEP) $@ env WINEPREFIX=$(WINE_COPY)msi ./tests/packages/msi.sh
+msi: windows-build wine-prefix linux-build | win-e2e-1
+	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)msi ./tests/packages/msi.sh
 
 # ---- the sanitizer builds' tests ------------------------------------------------------------
 asan-tests: asan-build
-	@$(STEP) $@ $(QUIET) ctest --preset asan -j $$(($(JOBS) * 2)) --output-on-failure
+	@$(TEST) $@ $(QUIET) ctest --preset asan -j $$(($(JOBS) * 2)) --output-on-failure
 # Every fuzz target from its seeds for a fixed number of executions (the long campaign is
 # scripts/fuzz.sh without --runs).
 fuzz-runs: asan-build
-	@$(STEP) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000
+	@$(TEST) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000
 # The link's open thread under ThreadSanitizer: the link's and the pages' unit tests.
 tsan-tests: tsan-build
-	@$(STEP) $@ $(QUIET) ctest --preset tsan --output-on-failure
+	@$(TEST) $@ $(QUIET) ctest --preset tsan --output-on-failure
