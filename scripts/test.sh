@@ -63,8 +63,11 @@ code=0
 make -f scripts/test-steps.mk -j 32 --keep-going --no-print-directory JOBS="$jobs" ${steps[@]+"${steps[@]}"} || code=$?
 # Each step's start (seconds after the beginning) and time, in the order they started.
 times+=("start    time  step")
+# A failed test step lets the steps after it run (scripts/test-step.sh --continue): the
+# whole command fails here.
 while read -r begun took rc name; do
   times+=("$(printf '+%4d s %4d s  %s%s' "$begun" "$took" "$name" "$([ "$rc" = 0 ] || echo "  (FAILED with $rc)")")")
+  [ "$rc" = 0 ] || code=1
 done < <(for file in build/steps/*.time; do
   [ -e "$file" ] && echo "$(cat "$file") $(basename "$file" .time)"
 done | sort -n)
