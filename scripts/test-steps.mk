@@ -22,9 +22,12 @@ BUILD = nice -n 10 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --pre
 QUIET = nice -n 5
 WINE_COPY = $(CURDIR)/build/wineprefix-
 
-# Each suite's halves, about the same time each: the second half's cases, and the first
-# half every other case of the suite (so that a case added to a suite runs in the first).
-GTK_E2E_2 := a11y a11y_late orca
+# Each suite's halves: the second half's cases, and the first half every other case of the
+# suite (so that a case added to a suite runs in the first). The two lanes, about the same
+# time each (some 330-350 s on a quiet 2-core machine): the GTK suite's first half, the
+# off-path script, the Windows suite's second half; and the Orca walks, the Windows suite's
+# first half, the MSI.
+GTK_E2E_2 := orca
 WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above \
   too_large refused_password
 
@@ -70,9 +73,9 @@ wine-prefix:
 	  rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done'
 wine-unit: windows-build wine-prefix
 	@$(TEST) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
-win-e2e-1: windows-build wine-prefix linux-build | gtk-offpath
+win-e2e-1: windows-build wine-prefix linux-build | gtk-e2e-2
 	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)e2e-1 ./tests/win32e2e/run.sh --except $(WIN_E2E_2)
-win-e2e-2: windows-build wine-prefix linux-build | gtk-e2e-2
+win-e2e-2: windows-build wine-prefix linux-build | gtk-offpath
 	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)e2e-2 ./tests/win32e2e/run.sh $(WIN_E2E_2)
 # The MSI: installed, started and uninstalled under wine.
 msi: windows-build wine-prefix linux-build | win-e2e-1

@@ -87,6 +87,7 @@ bool Load(const char* fileName, platform::Library*& handle, Entries& entries) {
 struct Transport::OpenRun {
     VxtTelnet_Open_t open = nullptr;
     VxtTelnet_Close_t close = nullptr;
+    std::atomic<bool> started{false};
     std::atomic<bool> done{false};
     std::mutex mutex;
     // Under the mutex:
@@ -101,6 +102,7 @@ struct Transport::OpenRun {
     // On the open's thread. Done is set only when, under the mutex, nothing is left to
     // do: what the waiting side hands over before that is carried out here.
     void Run() {
+        started.store(true, std::memory_order_release);
         const int opened = open();
         bool closeLeft = opened == 1 || opened == 2;
         std::unique_lock<std::mutex> lock(mutex);
@@ -196,7 +198,15 @@ void Transport::GiveUpOpen() {
     if (!open_) return;
     std::unique_lock<std::mutex> lock(open_->mutex);
     open_->givenUp = true;
-    if (!open_->done.load(std::memory_order_acquire)) return;
+    if (!open_->done.load(std::memory_order_acquire)) {
+        // Still in the library, maybe for good: its thread goes on alone once it runs.
+        // (Only a thread that has not started yet is at risk when detached: see
+        // openThread_.)
+        lock.unlock();
+        while (!open_->started.load(std::memory_order_acquire)) std::this_thread::yield();
+        if (openThread_.joinable()) openThread_.detach();
+        return;
+    }
     // Returned meanwhile: what it opened is this thread's to close.
     const int opened = open_->result;
     lock.unlock();

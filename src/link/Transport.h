@@ -79,11 +79,11 @@ private:
     platform::Library* deviceLibrary_ = nullptr;
     platform::Library* statusLibrary_ = nullptr;
     std::shared_ptr<OpenRun> open_;
-    // The latest open's thread, never detached: joined at the next open or as soon as it
-    // is known to be done. (A detached thread of the MinGW thread library, created while
-    // its creator polls without sleeping, may end under wine without having run at all,
-    // and the open's wait would then never end.) One given up and still in the library
-    // at the program's end is left to the process's end with the transport.
+    // The latest open's thread, joined as soon as it is known to be done, or at the next
+    // open. It is not detached at its start: a detached thread of the MinGW thread
+    // library, created while its creator polls without sleeping, may end under wine
+    // without having run at all, and the open's wait would then never end. One given up
+    // while still in the library is detached once it runs, and left to finish alone.
     std::thread openThread_;
 };
 

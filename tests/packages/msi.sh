@@ -91,6 +91,15 @@ derive_msi() {
 start_xvfb
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
+# The Windows end to end's wine settings (tests/win32e2e/winesettings.py): the Japanese
+# fonts, and windows drawn by wine, which gives them the keyboard focus itself on a display
+# without a window manager. This test's prefix may be a copy made before that suite ever
+# wrote them there: without them the wizard's page never gets the keys.
+python3 tests/win32e2e/winesettings.py "$work/settings.reg"
+settings_path=$(realpath -m "$work/settings.reg")
+wine regedit /S "Z:${settings_path//\//\\}" >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 drive_c=$WINEPREFIX/drive_c
 install_dir="$drive_c/Program Files/VARNOX/VxSysWiz"
