@@ -201,6 +201,15 @@ TEST(GtkBoundaryTest, HandlerExceptionInASignalIsShownAndTheProgramAnswersAfter)
     App().ProcessMessages();
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"clicked and broke", "typed and broke"}));
     EXPECT_EQ(edit.Text(), "typed");
+    // A field without the focus keeps its whole text selected (so that entering it
+    // changes no selection a screen reader would read first): the program's selection
+    // shows once the field has the focus, which the window on this display without a
+    // window manager gets a moment after it is shown (later on a loaded machine).
+    for (int i = 0; i < 500 && !gtk_widget_has_focus(entry); ++i) {
+        App().ProcessMessages();
+        g_usleep(10000);
+    }
+    ASSERT_TRUE(gtk_widget_has_focus(entry)) << "the field never got the focus";
     edit.SetSelection(1, 3);
     int start = -1, end = -1;
     gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end);
