@@ -61,14 +61,18 @@ VARNOX_TEST_EPOCH=$(date +%s)
 export VARNOX_TEST_EPOCH
 code=0
 make -f scripts/test-steps.mk -j 32 --keep-going --no-print-directory JOBS="$jobs" ${steps[@]+"${steps[@]}"} || code=$?
-# Each step's start (seconds after the beginning) and time, in the order they started.
-times+=("start    time  step")
+# Each step's start (seconds after the beginning), time and processor time, in the order
+# they started.
+times+=("start    time    cpu  step")
 # A failed test step lets the steps after it run (scripts/test-step.sh --continue): the
 # whole command fails here.
-while read -r begun took rc name; do
-  times+=("$(printf '+%4d s %4d s  %s%s' "$begun" "$took" "$name" "$([ "$rc" = 0 ] || echo "  (FAILED with $rc)")")")
+cpu_total=0
+while read -r begun took rc cpu name; do
+  times+=("$(printf '+%4d s %4d s %4d s  %s%s' "$begun" "$took" "$cpu" "$name" "$([ "$rc" = 0 ] || echo "  (FAILED with $rc)")")")
+  cpu_total=$((cpu_total + cpu))
   [ "$rc" = 0 ] || code=1
 done < <(for file in build/steps/*.time; do
   [ -e "$file" ] && echo "$(cat "$file") $(basename "$file" .time)"
 done | sort -n)
+times+=("$(printf '                %4d s  processor time, all steps' "$cpu_total")")
 exit $code
