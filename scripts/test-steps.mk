@@ -3,33 +3,34 @@
 #
 # The four builds go one after the other (each uses every core); each build's tests start
 # as soon as it is done, beside the next build. Most tests wait more than they compute (on
-# windows, sockets and the simulator), so they run side by side. The builds run at the
-# lowest priority and the tests that drive no windows at a lower one than the end-to-end
-# suites, which drive real windows against time limits and so get the processor first.
+# windows, sockets and the simulator), so they run side by side. The end-to-end suites
+# drive real windows against time limits and so get the processor first; then the builds,
+# on which the sanitizer tests and the fuzz runs wait (at a lower priority than the tests
+# beside them, a build with every object cached took minutes instead of seconds); then
+# the tests that drive no windows.
 #
 # The end-to-end suites run in halves, each half with its own X display, work folder and
 # simulators (and under wine its own prefix, a copy of the one made at the start: one wine
-# server per desktop), in two lanes: never more than two suites drive windows at once (with
-# three or four, on two cores, windows were seen to miss their keys and Orca to miss a
-# short-lived window). A test step that fails is shown and counted at the end, and the
-# steps queued after it in its lane still run.
+# server per desktop), in two lanes; the MSI's test, which shows windows only twice, runs
+# beside them. No more suites drive windows at once: with four, on two cores, Orca was
+# seen to miss a short-lived window. A test step that fails is shown and counted at the
+# end, and the steps queued after it in its lane still run.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 STEP := scripts/test-step.sh
 TEST := scripts/test-step.sh --continue
-BUILD = nice -n 10 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --preset $$0 -j $(JOBS)'
-# The tests that drive no windows, between the two.
-QUIET = nice -n 5
+BUILD = nice -n 5 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --preset $$0 -j $(JOBS)'
+# The tests that drive no windows, after the builds.
+QUIET = nice -n 10
 WINE_COPY = $(CURDIR)/build/wineprefix-
 
 # Each suite's halves: the second half's cases, and the first half every other case of the
 # suite (so that a case added to a suite runs in the first). The two lanes, about the same
-# time each (some 330-350 s on a quiet 2-core machine): the GTK suite's first half, the
+# time each (some 330 s on a quiet 2-core machine): the GTK suite's first half, the
 # off-path script, the Windows suite's second half; and the Orca walks, the Windows suite's
-# first half, the MSI.
+# first half.
 GTK_E2E_2 := orca
-WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner runner_plan end_close busy_above \
-  too_large refused_password
+WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner runner_plan too_large
 
 STEPS := linux-build linux-tests gtk-e2e-1 gtk-e2e-2 gtk-offpath ansible deb \
   windows-build wine-prefix wine-unit win-e2e-1 win-e2e-2 msi \
@@ -67,10 +68,13 @@ deb: linux-build
 	@$(TEST) $@ $(QUIET) ./tests/packages/deb.sh
 
 # ---- the Windows build's tests, under wine --------------------------------------------------
-# wineboot takes about half a minute, which nothing native waits for.
+# wineboot takes about half a minute, which nothing native waits for. The tests' prefix
+# is copied once its server has ended (scripts/wine-env.sh leaves one for a few seconds);
+# the C locale's prefix of the Windows suite is made here too, ahead of its cases.
 wine-prefix:
-	@$(STEP) $@ bash -c './scripts/wine-env.sh true && for copy in e2e-1 e2e-2 msi; do \
-	  rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done'
+	@$(STEP) $@ bash -c './scripts/wine-env.sh true && WINEPREFIX=$$PWD/build/wineprefix wineserver -w && \
+	  for copy in e2e-1 e2e-2 msi; do rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done && \
+	  ./scripts/wine-env.sh tests/win32e2e/clocale-prefix.sh'
 wine-unit: windows-build wine-prefix
 	@$(TEST) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
 win-e2e-1: windows-build wine-prefix linux-build | gtk-e2e-2
@@ -78,7 +82,7 @@ win-e2e-1: windows-build wine-prefix linux-build | gtk-e2e-2
 win-e2e-2: windows-build wine-prefix linux-build | gtk-offpath
 	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)e2e-2 ./tests/win32e2e/run.sh $(WIN_E2E_2)
 # The MSI: installed, started and uninstalled under wine.
-msi: windows-build wine-prefix linux-build | win-e2e-1
+msi: windows-build wine-prefix linux-build
 	@$(TEST) $@ env WINEPREFIX=$(WINE_COPY)msi ./tests/packages/msi.sh
 
 # ---- the sanitizer builds' tests ------------------------------------------------------------

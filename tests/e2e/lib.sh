@@ -234,7 +234,22 @@ keys_reach() {
   [ "$WINDOW" = "$1" ]
 }
 wait_focus() {  # wait_focus WINDOW SECONDS
-  wait_for "$2" "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus" keys_reach "$1"
+  poll_for "$2" keys_reach "$1" ||
+    fail "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) did not get the keyboard focus (waited $2 s); $(e2e_focus_report)"
+}
+# Where the keys would go, for a failure's message: the focused window, the pointer's
+# window and the windows shown.
+e2e_focus_report() {
+  local focus id WINDOW="" X Y SCREEN WIDTH HEIGHT
+  focus=$(xdotool getwindowfocus -f 2>/dev/null) || focus=none
+  printf 'focus on %s (%s)' "$focus" "$(xdotool getwindowname "$focus" 2>/dev/null)"
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  printf ', pointer over %s; shown:' "${WINDOW:-none}"
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    WIDTH=""
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    printf ' %s (%s, %sx%s+%s+%s)' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" "$WIDTH" "$HEIGHT" "$X" "$Y"
+  done
 }
 # wait_active TITLE SECONDS [CLASS] [EXCEPT]: as wait_window, and the window has the
 # keyboard focus, so that keys sent next reach it.

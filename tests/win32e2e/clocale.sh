@@ -26,20 +26,10 @@ clocale_fonttools_python() {  # the first python with fontTools, if any
   return 0
 }
 
-# The prefix, made once (half a minute) and kept, as scripts/wine-env.sh keeps the tests'.
+# The prefix (clocale-prefix.sh; the test command makes it ahead of the suites).
 clocale_make_prefix() {
   clocale_stop  # nothing left of an earlier run (a copy still holding the single-instance mutex)
-  (
-    flock 9
-    if [ ! -f "$clocale_prefix/.ready" ]; then
-      rm -rf "$clocale_prefix"
-      mkdir -p "$clocale_prefix"
-      cwine wineboot --init >/dev/null 2>&1 || true
-      cwineserver -w || true
-      cp /usr/share/wine/fonts/marlett.ttf "$clocale_prefix/drive_c/windows/Fonts/"
-      touch "$clocale_prefix/.ready"
-    fi
-  ) 9>"$clocale_prefix.lock"
+  "$root/tests/win32e2e/clocale-prefix.sh" || fail "no wine prefix in the C locale"
   # The tests' settings (run.sh wrote them): frames drawn by wine, the caret still, and
   # the names mapped as in the tests' prefix, which each case below changes.
   cwine regedit /S "$(windows_path "$work/settings.reg")" >/dev/null 2>&1

@@ -119,8 +119,15 @@ start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
 title='VARNOXベース基本設定ウィザード'
 # Without a window manager nothing activates a window of another process for us: a
 # click on its title bar does, as a user's would.
+# Wine hands a window it activates the X focus, and cannot while X has not yet mapped it:
+# on a loaded machine a message box may come up active with the X focus still on its
+# page, where a click on an already active window changes nothing. A window manager
+# would give the clicked window the focus; xdotool does it here.
 activate() {  # activate WINDOW
   click_title "$1"
+  poll_for 3 keys_reach "$1" && return 0
+  window_shown "$1" && xdotool windowfocus "$1" 2>/dev/null &&
+    echo "  (window $1 given the X focus: $(e2e_focus_report))" >&2
   wait_focus "$1" 10
 }
 # The controls' places on a page, relative to its client area.
