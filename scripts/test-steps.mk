@@ -69,12 +69,13 @@ deb: linux-build
 
 # ---- the Windows build's tests, under wine --------------------------------------------------
 # wineboot takes about half a minute, which nothing native waits for. The tests' prefix
-# is copied once its server has ended (scripts/wine-env.sh leaves one for a few seconds);
-# the C locale's prefix of the Windows suite is made here too, ahead of its cases.
+# is copied once no server runs in it (the one scripts/wine-env.sh starts for the program
+# it runs would wait for a first program for ever: it is ended); the C locale's prefix of
+# the Windows suite is made here too, ahead of its cases.
 wine-prefix:
-	@$(STEP) $@ bash -c './scripts/wine-env.sh true && WINEPREFIX=$$PWD/build/wineprefix wineserver -w && \
+	@$(STEP) $@ bash -c './scripts/wine-env.sh wineserver -k && WINEPREFIX=$$PWD/build/wineprefix wineserver -w && \
 	  for copy in e2e-1 e2e-2 msi; do rm -rf "$(WINE_COPY)$$copy" && cp -a build/wineprefix "$(WINE_COPY)$$copy"; done && \
-	  ./scripts/wine-env.sh tests/win32e2e/clocale-prefix.sh'
+	  tests/win32e2e/clocale-prefix.sh'
 wine-unit: windows-build wine-prefix
 	@$(TEST) $@ $(QUIET) ./scripts/wine-env.sh ctest --preset windows -j $(JOBS)
 win-e2e-1: windows-build wine-prefix linux-build | gtk-e2e-2

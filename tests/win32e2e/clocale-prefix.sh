@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The wine prefix of the C locale (code page 1252, English) for the cases of clocale.sh,
 # made once (half a minute) and kept, as scripts/wine-env.sh keeps the tests' prefix; a
-# run that comes while it is being made waits for it. Run through scripts/wine-env.sh
-# (wine's quiet settings), by clocale.sh and, ahead of the suites, by the test command.
-#
-#   scripts/wine-env.sh tests/win32e2e/clocale-prefix.sh
+# run that comes while it is being made waits for it. Made by clocale.sh and, ahead of the
+# suites, by the test command.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Wine as scripts/wine-env.sh sets it up.
+export WINEARCH="${WINEARCH:-win64}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 prefix=$PWD/build/wineprefix-clocale
 export LC_ALL=C LANG=C LANGUAGE= WINEPREFIX=$prefix
 mkdir -p "$prefix"
