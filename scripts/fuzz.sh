@@ -7,12 +7,13 @@
 # Exits non-zero when any target found something (crash, failed check, sanitizer
 # report, leak, time-out).
 #
-#   scripts/fuzz.sh [--runs N | --seconds S] [--built] [target...]
+#   scripts/fuzz.sh [--runs N | --seconds S] [--built] [--except] [target...]
 #
 # --built: the asan build is there and current (the test command has just made it):
 # neither install nor build.
 # --runs N: N executions per target (default 1000000); --seconds S: S seconds per target
-# instead. Without targets, every target. New inputs go to build/fuzz/corpus/<target>
+# instead. Without targets, every target; --except: every target but those named (the
+# test command runs the slowest target beside the others). New inputs go to build/fuzz/corpus/<target>
 # (started afresh each time), findings to build/fuzz/findings/<target>/, the output of
 # each run to build/fuzz/logs/<target>.log. fuzz/README.md describes the targets.
 set -euo pipefail
@@ -20,7 +21,7 @@ cd "$(dirname "$0")/.."
 
 all_targets=(telnet_codec text_routines at_reply state_query profile answers command_line basesim_line)
 usage() {
-  echo "usage: $0 [--runs N | --seconds S] [--built] [target...]" >&2
+  echo "usage: $0 [--runs N | --seconds S] [--built] [--except] [target...]" >&2
   echo "targets: ${all_targets[*]}" >&2
   exit 2
 }
@@ -28,11 +29,13 @@ usage() {
 limit=(-runs=1000000)
 targets=()
 built=0
+except=0
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; limit=(-runs="$2"); shift 2 ;;
     --seconds) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; limit=(-max_total_time="$2"); shift 2 ;;
     --built) built=1; shift ;;
+    --except) except=1; shift ;;
     -h|--help) usage ;;
     -*) usage ;;
     *)
@@ -40,6 +43,12 @@ while [ $# -gt 0 ]; do
       targets+=("$1"); shift ;;
   esac
 done
+if [ $except = 1 ]; then
+  left=()
+  for t in "${all_targets[@]}"; do [[ " ${targets[*]} " == *" $t "* ]] || left+=("$t"); done
+  [ ${#left[@]} -gt 0 ] || { echo "no target left" >&2; exit 2; }
+  targets=("${left[@]}")
+fi
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 if [ $built -eq 0 ]; then

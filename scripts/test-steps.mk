@@ -34,7 +34,7 @@ WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner ru
 
 STEPS := linux-build linux-tests gtk-e2e-1 gtk-e2e-2 gtk-offpath ansible deb \
   windows-build wine-prefix wine-unit win-e2e-1 win-e2e-2 msi \
-  asan-build asan-tests fuzz-runs tsan-build tsan-tests
+  asan-build asan-tests fuzz-runs-1 fuzz-runs-2 tsan-build tsan-tests
 .PHONY: all $(STEPS)
 all: $(STEPS)
 
@@ -90,9 +90,13 @@ msi: windows-build wine-prefix linux-build
 asan-tests: asan-build
 	@$(TEST) $@ $(QUIET) ctest --preset asan -j $$(($(JOBS) * 2)) --output-on-failure
 # Every fuzz target from its seeds for a fixed number of executions (the long campaign is
-# scripts/fuzz.sh without --runs).
-fuzz-runs: asan-build
-	@$(TEST) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000
+# scripts/fuzz.sh without --runs), in two steps side by side (a fuzz target runs on one
+# core): the profile reader, which takes about as long as all the others, and the others.
+FUZZ_1 := profile
+fuzz-runs-1: asan-build
+	@$(TEST) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000 $(FUZZ_1)
+fuzz-runs-2: asan-build
+	@$(TEST) $@ $(QUIET) ./scripts/fuzz.sh --built --runs 10000 --except $(FUZZ_1)
 # The link's open thread under ThreadSanitizer: the link's and the pages' unit tests.
 tsan-tests: tsan-build
 	@$(TEST) $@ $(QUIET) ctest --preset tsan --output-on-failure

@@ -10,8 +10,8 @@
 #   e2e_begin gtke2e            # $work: build/gtke2e.XXXXXX, kept when the script fails
 #
 # Nothing here sleeps for a fixed time to let the program catch up: every wait polls a
-# condition (a file, a window, the focus, a transcript line, a still picture) every
-# $E2E_POLL seconds until it holds or its time is up.
+# condition (a file, a window, the focus, a transcript line, a still picture), after 0.05
+# and 0.1 s and then every $E2E_POLL seconds, until it holds or its time is up.
 #
 # Settings a script may change (before the functions that use them run):
 #   E2E_BASESIM        the simulator program              (default: varnox-basesim on PATH)
@@ -27,7 +27,7 @@
 #   shots              the screenshot directory; empty: shot takes none
 # shellcheck shell=bash
 
-E2E_POLL=${E2E_POLL:-0.1}
+E2E_POLL=${E2E_POLL:-0.2}
 E2E_PAGE_WIDTH=${E2E_PAGE_WIDTH:-632}
 E2E_PAGE_HEIGHT=${E2E_PAGE_HEIGHT:-423}
 E2E_FRAMED=${E2E_FRAMED:-0}
@@ -97,15 +97,23 @@ e2e_cleanup() {
 }
 
 # ---- waiting on conditions -------------------------------------------------------------------
+# The suites drive windows on machines where every core is busy, and what their waits
+# cost is taken from the programs they wait for: a wait starts no process of its own. It
+# sleeps in a read that nothing answers, and reads the clock from bash (microseconds).
+exec {e2e_sleep_fd}<> <(:)
+e2e_sleep() { read -rt "$1" -u "$e2e_sleep_fd" _ || true; }
 # poll_for SECONDS COMMAND...: runs COMMAND until it succeeds (0) or the time is up (1).
+# The first looks come quickly, the later ones every $E2E_POLL seconds, so that a long
+# wait does not spend the processor on looking.
 poll_for() {
-  local seconds=$1 deadline
+  local seconds=$1 deadline interval=0.05
   shift
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
+  deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
   while :; do
     "$@" && return 0
-    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-    sleep "$E2E_POLL"
+    ((${EPOCHREALTIME/[.,]/} < deadline)) || return 1
+    e2e_sleep "$interval"
+    case $interval in 0.05) interval=0.1 ;; *) interval=$E2E_POLL ;; esac
   done
 }
 # wait_for SECONDS MESSAGE COMMAND...: as poll_for, but a time-out fails the test with
