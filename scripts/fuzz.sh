@@ -13,9 +13,10 @@
 # neither install nor build.
 # --runs N: N executions per target (default 1000000); --seconds S: S seconds per target
 # instead. Without targets, every target; --except: every target but those named (the
-# test command runs the slowest target beside the others). New inputs go to build/fuzz/corpus/<target>
-# (started afresh each time), findings to build/fuzz/findings/<target>/, the output of
-# each run to build/fuzz/logs/<target>.log. fuzz/README.md describes the targets.
+# test command runs the slowest target beside the others). New inputs go to
+# build/fuzz/corpus/<target> (started afresh each time), findings to
+# build/fuzz/findings/<target>/, the output of each run to build/fuzz/logs/<target>.log.
+# fuzz/README.md describes the targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -119,10 +119,11 @@ start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
 title='VARNOXベース基本設定ウィザード'
 # Without a window manager nothing activates a window of another process for us: a
 # click on its title bar does, as a user's would.
-# Wine hands a window it activates the X focus, and cannot while X has not yet mapped it:
-# on a loaded machine a message box may come up active with the X focus still on its
-# page, where a click on an already active window changes nothing. A window manager
-# would give the clicked window the focus; xdotool does it here.
+# On a loaded machine a message box was seen to come up active (drawn so by wine, and
+# the keys' window in wine) with the X focus still on its page: wine gives the X focus
+# to the window it activates, which X refuses while the window is not yet mapped, and a
+# click on a window already active changes nothing. A window manager would give the
+# clicked window the focus; xdotool does it here.
 activate() {  # activate WINDOW
   click_title "$1"
   poll_for 3 keys_reach "$1" && return 0
