@@ -119,10 +119,9 @@ start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
 title='VARNOXベース基本設定ウィザード'
 # Without a window manager nothing activates a window of another process for us: a
 # click on its title bar does, as a user's would.
-# On a loaded machine a message box was seen to come up active (drawn so by wine, and
-# the keys' window in wine) with the X focus still on its page: wine gives the X focus
-# to the window it activates, which X refuses while the window is not yet mapped, and a
-# click on a window already active changes nothing. A window manager would give the
+# On a loaded machine a message box was seen to come up drawn active with the X focus
+# still on its page, and a click on its title bar changed nothing (wine gives the X
+# focus to the window it activates; X refuses it while the window is not yet mapped). A window manager would give the
 # clicked window the focus; xdotool does it here.
 activate() {  # activate WINDOW
   click_title "$1"
