@@ -121,8 +121,8 @@ title='VARNOXベース基本設定ウィザード'
 # click on its title bar does, as a user's would.
 # On a loaded machine a message box was seen to come up drawn active with the X focus
 # still on its page, and a click on its title bar changed nothing (wine gives the X
-# focus to the window it activates; X refuses it while the window is not yet mapped). A window manager would give the
-# clicked window the focus; xdotool does it here.
+# focus to the window it activates; X refuses it while the window is not yet mapped). A
+# window manager would give the clicked window the focus; xdotool does it here.
 activate() {  # activate WINDOW
   click_title "$1"
   poll_for 3 keys_reach "$1" && return 0
