@@ -10,7 +10,7 @@ export WINEARCH="${WINEARCH:-win64}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 prefix=$PWD/build/wineprefix-clocale
-export LC_ALL=C LANG=C LANGUAGE= WINEPREFIX=$prefix
+export LC_ALL=C LANG=C LANGUAGE='' WINEPREFIX=$prefix
 mkdir -p "$prefix"
 (
   flock 9
