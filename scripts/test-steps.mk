@@ -26,9 +26,9 @@ WINE_COPY = $(CURDIR)/build/wineprefix-
 
 # Each suite's halves: the second half's cases, and the first half every other case of the
 # suite (so that a case added to a suite runs in the first). The two lanes, about the same
-# time each (some 330 s on a quiet 2-core machine): the GTK suite's first half, the
-# off-path script, the Windows suite's second half; and the Orca walks, the Windows suite's
-# first half.
+# time each (some 350-390 s in a whole run on a 2-core machine): the GTK suite's first
+# half, the off-path script, the Windows suite's second half; and the Orca walks, the
+# Windows suite's first half.
 GTK_E2E_2 := orca
 WIN_E2E_2 := second_instance a11y dpi_192 text_scale c_locale c_locale_runner runner_plan too_large
 
