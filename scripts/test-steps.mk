@@ -22,6 +22,11 @@ TEST := scripts/test-step.sh --continue
 BUILD = nice -n 5 bash -c 'cmake --preset $$0 >/dev/null && cmake --build --preset $$0 -j $(JOBS)'
 # The tests that drive no windows, after the builds.
 QUIET = nice -n 10
+# The deb package's test, which shows the installed wizard's window once against a time
+# limit, beside the builds: at the priority of the tests that drive no windows, its X
+# server and wizard were seen to starve (the display did not answer within the wizard's
+# 5 s).
+ASIDE = nice -n 5
 WINE_COPY = $(CURDIR)/build/wineprefix-
 
 # Each suite's halves: the second half's cases, and the first half every other case of the
@@ -65,7 +70,7 @@ ansible: linux-build
 	@$(TEST) $@ $(QUIET) ./tests/ansible/run.sh
 # The Debian package: lintian, installed with apt-get, run, purged.
 deb: linux-build
-	@$(TEST) $@ $(QUIET) ./tests/packages/deb.sh
+	@$(TEST) $@ $(ASIDE) ./tests/packages/deb.sh
 
 # ---- the Windows build's tests, under wine --------------------------------------------------
 # wineboot takes about half a minute, which nothing native waits for. The tests' prefix
