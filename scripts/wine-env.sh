@@ -22,17 +22,7 @@ locale_dir="$PWD/build/locale"
 # Handed to the programs only: this shell could not load the locale (it reads LOCPATH
 # from the environment it started with).
 japanese=(LOCPATH="$locale_dir" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 VARNOX_WINE_ENV=1)
-(
-  flock 9
-  if [ ! -f "$WINEPREFIX/.ready" ]; then
-    env "${japanese[@]}" wineboot --init >/dev/null 2>&1 || true
-    wineserver -w || true
-    # The title bar's buttons are drawn with Marlett (Debian's fonts-wine), which wine
-    # does not look for where that package puts it.
-    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-    touch "$WINEPREFIX/.ready"
-  fi
-) 9>"$WINEPREFIX.lock"
+env "${japanese[@]}" scripts/wine-prefix.sh
 # The prefix's server started here, on its own, when none runs: started by the first wine
 # program, it would keep that program's standard output and error open until the server
 # ends, so whoever waits for that program's output to close (ctest does) would wait for
