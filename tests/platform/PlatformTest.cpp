@@ -201,6 +201,28 @@ TEST(Directories, AFolderNamedInJapanese) {
 
 // ---- registry values ----
 
+// Files of a few bytes to beyond the reader's limit: the whole file up to the limit,
+// however many reads that takes.
+TEST(ReadFileBytes, TakesTheFileUpToTheLimit) {
+    ScratchDir dir;
+    struct Case {
+        std::size_t fileBytes, limit;
+    };
+    for (const Case c : {Case{0, 100}, Case{37, 100}, Case{100, 100}, Case{101, 100}, Case{4096, 1 << 20},
+                         Case{4097, 1 << 20}, Case{300000, 1 << 20}, Case{300000, 70000}, Case{5, 0}}) {
+        std::string content(c.fileBytes, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i * 7 % 26);
+        const std::filesystem::path file = dir.Path() / "bytes.bin";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        std::string bytes = "left from before";
+        EXPECT_TRUE(platform::ReadFileBytes(support::WizardPath(file).c_str(), c.limit, bytes));
+        EXPECT_EQ(bytes, content.substr(0, c.limit)) << c.fileBytes << " bytes, limit " << c.limit;
+    }
+    std::string bytes = "left from before";
+    EXPECT_FALSE(platform::ReadFileBytes(support::WizardPath(dir.Path() / "none.bin").c_str(), 100, bytes));
+    EXPECT_EQ(bytes, "");
+}
+
 TEST(Registry, ValueRoundTripAndMissingKeyOrValue) {
     RegistrySandbox sandbox;
     const std::string key = sandbox.Key("KobalWL Utilities");

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -99,11 +100,12 @@ bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes) {
     // Without waiting for a writer, should a pipe have taken the file's place.
     const int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0) return false;
-    bytes.resize(maxBytes);
     std::size_t got = 0;
     bool ok = true;
     while (got < maxBytes) {
-        const ssize_t n = read(fd, bytes.data() + got, maxBytes - got);
+        // The buffer grows with what came: the readers' limits are far above their files.
+        if (got == bytes.size()) bytes.resize(std::min(maxBytes, std::max<std::size_t>(4096, 2 * got)));
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;

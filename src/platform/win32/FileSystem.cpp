@@ -1,6 +1,7 @@
 // Files and directories.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Platform.h"
@@ -74,11 +75,12 @@ bool ReadFileBytes(const char* path, std::size_t maxBytes, std::string& bytes) {
     HANDLE file = CreateFileW(SjisToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bytes.resize(maxBytes);
     std::size_t got = 0;
     bool ok = true;
     while (got < maxBytes) {
-        const std::size_t left = maxBytes - got;
+        // The buffer grows with what came: the readers' limits are far above their files.
+        if (got == bytes.size()) bytes.resize(std::min(maxBytes, std::max<std::size_t>(4096, 2 * got)));
+        const std::size_t left = bytes.size() - got;
         const DWORD chunk = left > 0x10000000u ? 0x10000000u : static_cast<DWORD>(left);
         DWORD read = 0;
         if (!ReadFile(file, bytes.data() + got, chunk, &read, nullptr)) {
