@@ -48,22 +48,37 @@ test_end_close() {
 }
 
 # ---- test: the busy window stays above its page ---------------------------------------------
-busy_below() { ! python3 tests/e2e/stacking.py "$1" "$2"; }  # busy_below BUSY PAGE
+# busy_settled BUSY PAGE: true once the busy window has gone (busy_outcome=gone) or is
+# below the page (busy_outcome=below).
+busy_settled() {
+  if ! window_shown "$1"; then
+    busy_outcome=gone
+    return 0
+  fi
+  python3 tests/e2e/stacking.py "$1" "$2"
+  case $? in
+    1) busy_outcome=below ;;
+    *) return 1 ;;  # above, or a window not found this moment: the next look tells
+  esac
+}
 test_busy_above() {
   # Every reply 1.5 s late: the probe keeps the busy window up several seconds.
   start_sim busy --reply-delay-ms 1500
   start_wizard busy
-  local w busy
+  local w busy busy_outcome=""
   w=$(start_page)
   key Return
   busy=$(wait_window "$title" 20 small)
   python3 tests/e2e/stacking.py "$busy" "$w" || fail "the busy window came up below the page"
   click_at "$w" 300 200   # the page's panel, beside the picture
-  ! poll_for 3 busy_below "$busy" "$w" || fail "a click on the page put it above the busy window"
-  window_shown "$busy" || fail "the probe was over before the click was looked at: nothing was tested"
+  window_shown "$busy" || fail "the probe was over before the click: nothing was tested"
+  # Watched until the busy window goes: a click taken during the probe shows by then,
+  # and one held to the probe's end can no longer put the page above it.
+  poll_for 60 busy_settled "$busy" "$w" || fail "the busy window was still up 60 s after the click"
+  [ "$busy_outcome" = gone ] || fail "a click on the page put it above the busy window"
   cancel_with_yes busy "$(wait_window "$security" 60 page)"
   stop_sim
-  pass "a click on the page during the probe: the busy window stays above it"
+  pass "a click on the page during the probe: the busy window stays above it until it goes"
 }
 
 # ---- test: a page larger than the screen -------------------------------------------------------
