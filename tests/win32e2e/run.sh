@@ -45,7 +45,9 @@ fi
 [ ${#tests[@]} -gt 0 ] || tests=("${all_tests[@]}")
 
 . tests/e2e/lib.sh
-[ -f "$win_bin/VxSysWiz.exe" ] || skip "no Windows build in $win_bin (cmake --preset windows && cmake --build --preset windows)"
+for program in VxSysWiz.exe screensize.exe; do
+  [ -f "$win_bin/$program" ] || skip "no $program in $win_bin (cmake --preset windows && cmake --build --preset windows)"
+done
 [ -x "$linux_bin/varnox-basesim" ] || skip "no varnox-basesim in $linux_bin (build the linux preset)"
 e2e_need_tools wine Xvfb xdotool import python3
 
@@ -70,8 +72,33 @@ e2e_at_exit case_times_table
 stop_wine() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
+  desktop_ready=""
 }
 e2e_at_exit stop_wine
+
+# A window program is told the screen by its server's desktop. One that asks before a new
+# desktop has learnt the display (a loaded machine) is told what the prefix holds from
+# before, a default 1024 x 768 in a prefix made without a display, and so is every later
+# program of that server and at times of the next: a page was seen fitted to 1024 x 768
+# on the 2048 x 1536 display. So in a new server a small window program asks first, and
+# the server stays for the wizard (until stop_wine); told another size than the
+# display's, it ends the server and asks again in a new one.
+desktop_ready=""
+desktop_knows_display() {
+  local told display
+  display=$(xdotool getdisplaygeometry)
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  told=$(wine "$win_bin/screensize.exe" 2>/dev/null | tr -d '\r') || true
+  [ "$told" = "$display" ] && return 0
+  echo "  (wine's new desktop told a program of a ${told:-missing} screen on the $display display: a new server)" >&2
+  stop_wine
+  return 1
+}
+wine_desktop() {
+  [ -z "$desktop_ready" ] || return 0
+  wait_for 120 "wine's desktop never told the display's size" desktop_knows_display
+  desktop_ready=1
+}
 
 # ---- display and wine ------------------------------------------------------------------
 # Large enough for a page at 200 % (scale.sh). One display for the whole run: wine keeps
@@ -112,6 +139,7 @@ E2E_SIM_OPTIONS=(--service-account svc:svcpw --restart-seconds 1)
 start_wizard() {  # start_wizard NAME [options...]: exit code into $work/NAME.rc
   local name=$1
   shift
+  wine_desktop
   start_program -C "$prog" "$name" wine VxSysWiz.exe "$@"
 }
 
@@ -153,6 +181,7 @@ test_full_path() {
   start_sim full --reply-delay-ms "${REPLY_DELAY_MS:-0}"
   # The one registration that waits out the real pauses (the wireless pause, the restart):
   # the other tests shorten them (lib.sh, E2E_TEST_CLOCK).
+  wine_desktop
   start_program -C "$prog" full real_time wine VxSysWiz.exe /debug
   local w
   w=$(wait_window "$title" 60 page)
@@ -500,6 +529,7 @@ test_service_account() {
   cp "$prog/VxSysWiz.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$bare/"
   printf '[VARNOX]\r\nServiceId=\r\nServicePassword=\r\n' >"$bare/VARNOX.INI"
   start_sim account
+  wine_desktop
   start_program -C "$bare" account wine VxSysWiz.exe
   w=$(start_page)
   key Return
@@ -560,6 +590,7 @@ test_japanese_folder() {
   cp "$prog/VxSysWiz.exe" "$prog/QLNSYS.dll" "$prog/VxStat.dll" "$prog/VARNOX.INI" "$folder/"
   start_sim japanese
   printf '[Base]\r\nAddress=127.0.0.1\r\nPort=%s\r\n' "$VARNOX_BASE_PORT" >"$folder/QLNSYS.INI"
+  wine_desktop
   start_program -C "$folder" japanese env -u VARNOX_BASE_PORT wine VxSysWiz.exe /debug
   w=$(start_page)
   key Return
