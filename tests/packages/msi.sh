@@ -122,9 +122,14 @@ shortcuts() {
     -name "$title.lnk" 2>/dev/null || true
 }
 msiexec() {  # msiexec OPTION MSI LOG [PROPERTY=VALUE...]: silently, with a log
-  local option=$1 package=$2 log=$3
+  local option=$1 package=$2 log=$3 code=0
   shift 3
-  wine msiexec "$option" "$(winepath -w "$package")" /qn /l*v "$(winepath -w "$log")" "$@" >/dev/null 2>&1
+  wine msiexec "$option" "$(winepath -w "$package")" /qn /l*v "$(winepath -w "$log")" "$@" >/dev/null 2>&1 || code=$?
+  # Its exit code is the low byte of the installer's error number (67: 1603, a failed
+  # action; 82: 1618, another installation under way), logged before the caller's
+  # verdict (some installations here are meant to fail).
+  [ "$code" = 0 ] || echo "  (msiexec $option $(basename "$package"): exit code $code)" >&2
+  return "$code"
 }
 # The account lines VARNOX.INI should hold (the Linux build's tool scrambles as the
 # installer does).
