@@ -199,8 +199,6 @@ TEST(Directories, AFolderNamedInJapanese) {
     platform::CloseLibrary(lib);
 }
 
-// ---- registry values ----
-
 // Files of a few bytes to beyond the reader's limit: the whole file up to the limit,
 // however many reads that takes.
 TEST(ReadFileBytes, TakesTheFileUpToTheLimit) {
@@ -222,6 +220,8 @@ TEST(ReadFileBytes, TakesTheFileUpToTheLimit) {
     EXPECT_FALSE(platform::ReadFileBytes(support::WizardPath(dir.Path() / "none.bin").c_str(), 100, bytes));
     EXPECT_EQ(bytes, "");
 }
+
+// ---- registry values ----
 
 TEST(Registry, ValueRoundTripAndMissingKeyOrValue) {
     RegistrySandbox sandbox;

@@ -80,18 +80,19 @@ e2e_at_exit stop_wine
 # desktop has learnt the display (a loaded machine) is told what the prefix holds from
 # before, a default 1024 x 768 in a prefix made without a display, and so is every later
 # program of that server and at times of the next: a page was seen fitted to 1024 x 768
-# on the 2048 x 1536 display. So in a new server a small window program asks first, and
-# the server stays for the wizard (until stop_wine); told another size than the
-# display's, it ends the server and asks again in a new one.
+# on the 2048 x 1536 display. So before the wizard's first start after stop_wine, the
+# server (one a registry command may have started for a few seconds) is ended, a new one
+# that stays until the next stop_wine is started, and a small window program asks first;
+# told another size than the display's, it asks again in a new server.
 desktop_ready=""
 desktop_knows_display() {
   local told display
   display=$(xdotool getdisplaygeometry)
+  stop_wine
   wineserver -p </dev/null >/dev/null 2>&1 || true
   told=$(wine "$win_bin/screensize.exe" 2>/dev/null | tr -d '\r') || true
   [ "$told" = "$display" ] && return 0
   echo "  (wine's new desktop told a program of a ${told:-missing} screen on the $display display: a new server)" >&2
-  stop_wine
   return 1
 }
 wine_desktop() {

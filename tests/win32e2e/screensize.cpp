@@ -1,7 +1,8 @@
 // The size of the primary monitor as a window program is told it: prints "WIDTH HEIGHT".
-// A window is made first, as the wizard makes its pages: that joins the desktop, and
-// wine tells a program that joins it before it has learnt the display a default
-// 1024 x 768 one. run.sh runs this until the answer is the display's own size.
+// A window is made first, as the wizard makes its pages: that joins the desktop, and a
+// program that joins a new desktop before it has learnt the display is told the screen
+// the prefix held before (a default 1024 x 768). run.sh runs this in a new wine server
+// until the answer is the display's own size.
 #include <windows.h>
 
 #include <cstdio>
