@@ -45,7 +45,7 @@ fi
 [ ${#tests[@]} -gt 0 ] || tests=("${all_tests[@]}")
 
 . tests/e2e/lib.sh
-for program in VxSysWiz.exe screensize.exe; do
+for program in VxSysWiz.exe screensize.exe windowclasses.exe; do
   [ -f "$win_bin/$program" ] || skip "no $program in $win_bin (cmake --preset windows && cmake --build --preset windows)"
 done
 [ -x "$linux_bin/varnox-basesim" ] || skip "no varnox-basesim in $linux_bin (build the linux preset)"
@@ -397,21 +397,33 @@ wait_transcript_login() {  # wait_transcript_login TRANSCRIPT ACCOUNT SECONDS
   wait_for "$3" "the base saw no login of $2" e2e_logged_in "$1" "$2"
 }
 small_window() { find_window "$title" small; }  # the busy window or a message, if one is up
-# A message box: a small window of the wizard that has the keys (the busy window, small
-# too, may still be up behind it).
+# The Win32 class of the window wine shows as X window XID ("#32770": a message box).
+window_class() {  # window_class XID
+  wine "$win_bin/windowclasses.exe" 2>/dev/null | tr -d '\r' | awk -v id="$1" '$1 == id { print $2 }'
+}
+# A message box: a small window of the wizard that has the keys and is a message box by
+# its class. The busy window is small, has the same title and takes the keys too: seen
+# just before the connection message, it was taken for the message box, and was gone
+# when it was looked for again.
 focused_message() {
   local id WIDTH HEIGHT X Y SCREEN WINDOW
   for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
     WIDTH=""
     eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
-    [ -n "$WIDTH" ] && [ "$WIDTH" -lt "$E2E_PAGE_WIDTH" ] && keys_reach "$id" && { echo "$id"; return 0; }
+    [ -n "$WIDTH" ] && [ "$WIDTH" -lt "$E2E_PAGE_WIDTH" ] && keys_reach "$id" &&
+      [ "$(window_class "$id")" = '#32770' ] && { echo "$id"; return 0; }
   done
   return 0
 }
-e2e_message_up() { [ -n "$(focused_message)" ]; }
+# The window found is the one printed, not looked for again.
+e2e_message_up() {
+  message_found=$(focused_message)
+  [ -n "$message_found" ]
+}
 wait_message() {  # wait_message SECONDS: prints the message box once it has the keys
+  local message_found=""
   wait_for "$1" "no message box with the keys" e2e_message_up
-  focused_message
+  echo "$message_found"
 }
 type_ahead() {  # type_ahead PAGE: while the busy window is up, into whatever has the keys
   local busy
