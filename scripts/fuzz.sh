@@ -44,12 +44,8 @@ while [ $# -gt 0 ]; do
       targets+=("$1"); shift ;;
   esac
 done
-if [ $except = 1 ]; then
-  left=()
-  for t in "${all_targets[@]}"; do [[ " ${targets[*]} " == *" $t "* ]] || left+=("$t"); done
-  [ ${#left[@]} -gt 0 ] || { echo "no target left" >&2; exit 2; }
-  targets=("${left[@]}")
-fi
+. scripts/all-but.sh
+[ $except = 0 ] || all_but targets all_targets target ${targets[@]+"${targets[@]}"}
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 if [ $built -eq 0 ]; then

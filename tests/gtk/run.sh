@@ -31,12 +31,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 all_tests=(full_path cancel password end_close scale too_large a11y a11y_late orca)
-if [ $except = 1 ]; then
-  left=()
-  for t in "${all_tests[@]}"; do [[ " ${tests[*]} " == *" $t "* ]] || left+=("$t"); done
-  [ ${#left[@]} -gt 0 ] || { echo "no test left" >&2; exit 2; }
-  tests=("${left[@]}")
-fi
+. scripts/all-but.sh
+[ $except = 0 ] || all_but tests all_tests test ${tests[@]+"${tests[@]}"}
 [ ${#tests[@]} -gt 0 ] || tests=("${all_tests[@]}")
 
 . tests/e2e/lib.sh

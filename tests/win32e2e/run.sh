@@ -37,8 +37,8 @@ all_tests=(full_path second_instance keyboard_only typeahead retry_typeahead ser
 tests=()
 if [ "${1:-}" = "--except" ]; then
   shift
-  for t in "${all_tests[@]}"; do [[ " $* " == *" $t "* ]] || tests+=("$t"); done
-  [ ${#tests[@]} -gt 0 ] || { echo "no test left" >&2; exit 2; }
+  . scripts/all-but.sh
+  all_but tests all_tests test "$@"
 else
   tests=("$@")
 fi
